@@ -1,0 +1,1 @@
+#include "text/decode_escapes.h"

@@ -1,0 +1,1 @@
+#include "text/json_object.h"
