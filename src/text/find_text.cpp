@@ -1,1 +1,55 @@
 #include "text/find_text.h"
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "text/text_primitives.h"
+
+namespace moying {
+
+int FindText(const Text& text, const Text& needle, int startPosition, bool ignoreCase) {
+    const size_t start = startPosition < 1 ? 0 : static_cast<size_t>(startPosition) - 1;
+    if (start >= text.size()) {
+        return -1;
+    }
+    if (needle.empty()) {
+        return 1;
+    }
+    const std::string_view view(text);
+    // A position must fit the int result; bytes beyond that are never reported.
+    const size_t lastOffset = static_cast<size_t>(std::numeric_limits<int>::max()) - 1;
+    // Step whole characters from the start, so a match never begins on a trail byte.
+    for (size_t offset = start; offset < view.size(); offset += CharacterLength(view, offset)) {
+        if (view.size() - offset < needle.size() || offset > lastOffset) {
+            break;
+        }
+        if (MatchesAt(view, offset, needle, ignoreCase)) {
+            return static_cast<int>(offset + 1);
+        }
+    }
+    return -1;
+}
+
+Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,
+                 int startPosition, bool ignoreCase) {
+    const Text left = ExpandQuoteMarker(leftMarker);
+    const Text right = ExpandQuoteMarker(rightMarker);
+    const int found = FindText(text, left, startPosition, ignoreCase);
+    if (found == -1) {
+        return {};
+    }
+    const std::int64_t after = std::int64_t{found} + static_cast<std::int64_t>(left.size());
+    if (after > std::numeric_limits<int>::max()) {
+        return {};
+    }
+    const int p = static_cast<int>(after);
+    const int q = FindText(text, right, p, ignoreCase);
+    // An empty right marker is "found" at position 1, before p: nothing lies between.
+    if (q == -1 || q <= p) {
+        return {};
+    }
+    return text.substr(static_cast<size_t>(p) - 1, static_cast<size_t>(q - p));
+}
+
+}  // namespace moying
