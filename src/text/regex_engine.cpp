@@ -1,0 +1,136 @@
+#include "text/regex_engine.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace moying {
+namespace {
+
+static_assert(PCRE2_UNSET == RegexMatches::kUnset);
+static_assert(sizeof(char16_t) == sizeof(PCRE2_UCHAR));
+
+// Bounds that end a runaway match (catastrophic backtracking, huge recursion) as a failed
+// search. They are far above what the program's own patterns need on a large page.
+constexpr std::uint32_t kMatchLimit = 10'000'000;
+constexpr std::uint32_t kDepthLimit = 1'000'000;
+constexpr std::uint32_t kHeapLimitKiB = 128 * 1024;
+// JIT's default 32 KiB stack fails on patterns that recurse deeply; let it grow.
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
+
+template <auto Free>
+struct Deleter {
+    template <typename T>
+    void operator()(T* handle) const {
+        Free(handle);
+    }
+};
+
+using CompileContext = std::unique_ptr<pcre2_compile_context, Deleter<pcre2_compile_context_free>>;
+using Code = std::unique_ptr<pcre2_code, Deleter<pcre2_code_free>>;
+using MatchContext = std::unique_ptr<pcre2_match_context, Deleter<pcre2_match_context_free>>;
+using MatchData = std::unique_ptr<pcre2_match_data, Deleter<pcre2_match_data_free>>;
+using JitStack = std::unique_ptr<pcre2_jit_stack, Deleter<pcre2_jit_stack_free>>;
+
+Code Compile(std::u16string_view pattern, const RegexOptions& options) {
+    CompileContext context(pcre2_compile_context_create(nullptr));
+    if (!context) {
+        return nullptr;
+    }
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+    // \C could end a match inside a surrogate pair, which the unchecked later attempts of
+    // a global search must never start from. The other options give JavaScript's meaning
+    // to \uXXXX, $, a reference to a group that took no part, and [] / [^].
+    std::uint32_t flags = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX |
+                          PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF |
+                          PCRE2_ALLOW_EMPTY_CLASS;
+    if (options.ignoreCase) {
+        flags |= PCRE2_CASELESS;
+    }
+    if (options.multiline) {
+        flags |= PCRE2_MULTILINE;
+    }
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    return Code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
+                              &error, &errorOffset, context.get()));
+}
+
+// The length in units of the character at offset (a surrogate pair is one character).
+std::size_t CharacterUnits(std::u16string_view text, std::size_t offset) {
+    if (offset + 1 < text.size() && text[offset] >= 0xD800 && text[offset] <= 0xDBFF &&
+        text[offset + 1] >= 0xDC00 && text[offset + 1] <= 0xDFFF) {
+        return 2;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::optional<RegexMatches> FindRegexMatches(std::u16string_view pattern,
+                                             std::u16string_view subject,
+                                             const RegexOptions& options) {
+    Code code = Compile(pattern, options);
+    if (!code) {
+        return std::nullopt;
+    }
+    std::uint32_t captureCount = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount);
+
+    MatchContext context(pcre2_match_context_create(nullptr));
+    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (!context || !data) {
+        return std::nullopt;
+    }
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    pcre2_set_depth_limit(context.get(), kDepthLimit);
+    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+    JitStack jitStack;
+    if (pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0) {
+        jitStack.reset(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+        if (jitStack) {
+            pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+        }
+    }
+
+    RegexMatches result;
+    result.groupCount = static_cast<int>(captureCount);
+    const std::size_t slots = result.SlotsPerMatch();
+    const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    // The subject is checked as UTF-16 once; later attempts start at character boundaries
+    // of the same subject, so checking again would only make a global search quadratic.
+    std::uint32_t matchFlags = 0;
+    std::size_t start = 0;
+    while (start <= subject.size()) {
+        int rc = pcre2_match(code.get(), units, subject.size(), start, matchFlags, data.get(),
+                             context.get());
+        matchFlags = PCRE2_NO_UTF_CHECK;
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            break;
+        }
+        if (rc <= 0) {
+            return std::nullopt;
+        }
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        const std::size_t filled = std::min(slots, 2 * static_cast<std::size_t>(rc));
+        result.offsets.insert(result.offsets.end(), ovector, ovector + filled);
+        result.offsets.insert(result.offsets.end(), slots - filled, RegexMatches::kUnset);
+        if (!options.global) {
+            break;
+        }
+        std::size_t next = ovector[1];
+        if (ovector[1] == ovector[0]) {
+            next += CharacterUnits(subject, ovector[1]);
+        }
+        if (next <= start) {
+            next = start + CharacterUnits(subject, start);
+        }
+        start = next;
+    }
+    return result;
+}
+
+}  // namespace moying
