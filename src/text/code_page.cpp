@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 namespace moying {
 namespace {
@@ -141,10 +140,6 @@ Bytes BytesFromUnits(std::u16string_view units, bool terminator) {
         bytes.push_back(0);
     }
     return bytes;
-}
-
-std::string_view UpToZero(const Text& text) {
-    return std::string_view(text.data(), std::strlen(text.c_str()));
 }
 
 struct Composition {

@@ -1,7 +1,5 @@
 #include "text/decode_escapes.h"
 
-#include <cstring>
-
 #include "text/code_page.h"
 #include "text/string_literal.h"
 #include "text/text_primitives.h"
@@ -14,40 +12,6 @@ constexpr char kLineBreakMark[] = "{$}";
 // The right single quotation mark in GBK; apostrophes travel as it.
 constexpr char kRightQuote[] = "\xA1\xAF";
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
-// The value of `digits` hexadecimal digits at text[offset], or -1 when they are not all
-// there.
-int HexAt(std::u16string_view text, size_t offset, size_t digits) {
-    if (offset > text.size() || text.size() - offset < digits) {
-        return -1;
-    }
-    int value = 0;
-    for (size_t i = 0; i < digits; ++i) {
-        const int digit = HexValue(text[offset + i]);
-        if (digit < 0) {
-            return -1;
-        }
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
-Text UpToZero(const Text& text) {
-    return Text(text.c_str(), std::strlen(text.c_str()));
-}
-
 }  // namespace
 
 std::u16string Unescape(std::u16string_view text) {
@@ -58,14 +22,14 @@ std::u16string Unescape(std::u16string_view text) {
         const char16_t c = text[i];
         if (c == u'%') {
             if (i + 1 < text.size() && text[i + 1] == u'u') {
-                const int unit = HexAt(text, i + 2, 4);
+                const int unit = ReadHexDigits(text, i + 2, 4);
                 if (unit >= 0) {
                     out.push_back(static_cast<char16_t>(unit));
                     i += 6;
                     continue;
                 }
             }
-            const int byte = HexAt(text, i + 1, 2);
+            const int byte = ReadHexDigits(text, i + 1, 2);
             if (byte >= 0) {
                 out.push_back(static_cast<char16_t>(byte));
                 i += 3;
@@ -79,7 +43,7 @@ std::u16string Unescape(std::u16string_view text) {
 }
 
 Text DecodeEscapes(const Text& text) {
-    Text prepared = ReplaceAll(UpToZero(text), "\r\n", kLineBreakMark);
+    Text prepared = ReplaceAll(Text(UpToZero(text)), "\r\n", kLineBreakMark);
     if (!prepared.empty() && prepared.front() == '\r') {
         prepared.erase(0, 1);
     }
@@ -89,7 +53,7 @@ Text DecodeEscapes(const Text& text) {
     // Lenient resolution never fails, so there is no empty result to fall back from.
     const std::u16string resolved =
         ResolveStringLiteral(GbkToU16(prepared), LiteralMode::Lenient).value_or(u"");
-    Text decoded = UpToZero(U16ToGbk(Unescape(resolved)));
+    Text decoded(UpToZero(U16ToGbk(Unescape(resolved))));
 
     decoded = ReplaceAll(decoded, kRightQuote, "'");
     return ReplaceAll(decoded, kLineBreakMark, "\r\n");

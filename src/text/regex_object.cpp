@@ -1,7 +1,6 @@
 #include "text/regex_object.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -18,10 +17,6 @@ namespace moying {
 namespace {
 
 constexpr int kNoPosition = -2;
-
-std::string_view UpToZero(const Text& text) {
-    return std::string_view(text.data(), std::strlen(text.c_str()));
-}
 
 // The number of GBK bytes behind one UTF-16 unit of GbkToU16's output: it turns each byte
 // it cannot read into one U+FFFD, the byte 0x80 into the euro sign, ASCII into itself and

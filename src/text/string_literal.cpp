@@ -20,8 +20,13 @@ int HexValue(char16_t c) {
     return -1;
 }
 
-// Reads `digits` hexadecimal digits at body[offset]; -1 when they are not all there.
-int ReadHex(std::u16string_view body, size_t offset, size_t digits) {
+bool IsOctalDigit(char16_t c) {
+    return c >= u'0' && c <= u'7';
+}
+
+}  // namespace
+
+int ReadHexDigits(std::u16string_view body, size_t offset, size_t digits) {
     if (offset + digits > body.size()) {
         return -1;
     }
@@ -35,12 +40,6 @@ int ReadHex(std::u16string_view body, size_t offset, size_t digits) {
     }
     return value;
 }
-
-bool IsOctalDigit(char16_t c) {
-    return c >= u'0' && c <= u'7';
-}
-
-}  // namespace
 
 std::optional<std::u16string> ResolveStringLiteral(std::u16string_view body, LiteralMode mode) {
     const bool strict = mode == LiteralMode::Strict;
@@ -100,7 +99,7 @@ std::optional<std::u16string> ResolveStringLiteral(std::u16string_view body, Lit
             case u'x':
             case u'u': {
                 size_t digits = e == u'x' ? 2 : 4;
-                int value = ReadHex(body, i, digits);
+                int value = ReadHexDigits(body, i, digits);
                 if (value < 0) {
                     if (strict) {
                         return std::nullopt;

@@ -20,4 +20,7 @@ enum class LiteralMode {
 // character (that character). Answers nullopt only in Strict mode.
 std::optional<std::u16string> ResolveStringLiteral(std::u16string_view body, LiteralMode mode);
 
+// The value of `digits` hexadecimal digits at body[offset]; -1 when they are not all there.
+int ReadHexDigits(std::u16string_view body, size_t offset, size_t digits);
+
 }  // namespace moying

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moying {
@@ -19,6 +20,11 @@ inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
 // The program's own code page; every Text is in it.
 inline constexpr int kSystemCodePage = kCodePageGbk;
+
+// A Text ends at its first zero byte; the bytes before it.
+inline std::string_view UpToZero(const Text& text) {
+    return std::string_view(text).substr(0, text.find('\0'));
+}
 
 // True when the byte starts a two-byte GBK character.
 inline bool IsLeadByte(unsigned char byte) {

@@ -1,7 +1,5 @@
 #include "text/url_encode.h"
 
-#include <cstring>
-
 #include "text/code_page.h"
 
 namespace moying {
@@ -19,7 +17,7 @@ Text UrlEncode(const Text& text, bool keepUnreserved, bool utf8) {
         return {};
     }
     // A text ends at its first zero byte, whichever bytes are encoded.
-    const Text source = utf8 ? GbkToUtf8(text) : Text(text.c_str(), std::strlen(text.c_str()));
+    const Text source = utf8 ? GbkToUtf8(text) : Text(UpToZero(text));
     static constexpr char kHex[] = "0123456789ABCDEF";
     Text encoded;
     encoded.reserve(source.size() * 3);

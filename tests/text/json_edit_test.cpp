@@ -6,23 +6,16 @@
 #include <vector>
 
 #include "gbk.h"
+#include "json_test_support.h"
 #include "text/json_object.h"
 
 namespace moying {
 namespace {
 
 using test::Gbk;
+using test::Nested;
+using test::Parsed;
 using test::Utf8;
-
-std::unique_ptr<JsonObject> Parsed(std::string_view utf8) {
-    auto json = std::make_unique<JsonObject>();
-    EXPECT_TRUE(json->Parse(Gbk(utf8))) << utf8;
-    return json;
-}
-
-std::string Nested(size_t depth) {
-    return std::string(depth, '[') + std::string(depth, ']');
-}
 
 struct EditCase {
     const char* name;
