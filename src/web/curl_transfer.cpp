@@ -1,0 +1,227 @@
+#include "web/curl_transfer.h"
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "text/text_primitives.h"
+
+namespace moying {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the transfer stands; a failure is charged to the step it interrupted.
+enum class Phase {
+    kConnecting,        // name resolution, connect, TLS, proxy tunnel
+    kAwaitingResponse,  // the request is on its way; no response line yet
+    kReceivingHeaders,  // inside a response header block
+    kRedirecting,       // a redirect arrived that libcurl is about to follow
+    kReceivingBody,     // the final response's body
+};
+
+std::string_view WithoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// The status code of "HTTP/1.1 302 Found", or 0 when the line has none.
+int StatusCode(std::string_view statusLine) {
+    const size_t blank = statusLine.find(' ');
+    if (blank == std::string_view::npos || statusLine.size() < blank + 4) {
+        return 0;
+    }
+    int code = 0;
+    for (size_t i = blank + 1; i < blank + 4; ++i) {
+        if (statusLine[i] < '0' || statusLine[i] > '9') {
+            return 0;
+        }
+        code = code * 10 + (statusLine[i] - '0');
+    }
+    return code;
+}
+
+bool HasLocation(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        // libcurl follows a "Location:" header with a value.
+        if (MatchesAt(line, 0, "Location:", true) &&
+            line.find_first_not_of(" \t", 9) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Transfer {
+public:
+    explicit Transfer(const TransferPlan& plan) : plan_(plan) {}
+
+    TransferOutcome Run(CURL* easy) {
+        const bool ready =
+            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnRequest) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_PREREQDATA, this) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        if (!ready) {
+            // Without its callbacks libcurl would write the page to standard output.
+            outcome_.error = FetchError::kSend;
+            return std::move(outcome_);
+        }
+
+        const CURLcode code = curl_easy_perform(easy);
+        if (code != CURLE_OK) {
+            outcome_.error = Classify(code, easy);
+        }
+        if (!outcome_.error && !outcome_.haveHeaders) {
+            // libcurl reported success without a response: nothing to show.
+            outcome_.error = FetchError::kNoResponse;
+        }
+        return std::move(outcome_);
+    }
+
+private:
+    static int OnRequest(void* self, char*, char*, int, int) {
+        auto& transfer = *static_cast<Transfer*>(self);
+        transfer.phase_ = Phase::kAwaitingResponse;
+        transfer.lastMove_ = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    // libcurl calls this at least once a second; a non-zero answer ends the transfer.
+    static int OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t,
+                          curl_off_t sent) {
+        return static_cast<Transfer*>(self)->Stalled(received, sent) ? 1 : 0;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        const size_t length = size * count;
+        try {
+            return static_cast<Transfer*>(self)->AddHeaderLine({data, length}) ? length : 0;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        const size_t length = size * count;
+        try {
+            return static_cast<Transfer*>(self)->AddBody(data, length) ? length : 0;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    // The connect phase has libcurl's own connect time-out; from then on a stall is a time
+    // without a single byte sent or received, so a slow but moving transfer goes on.
+    bool Stalled(curl_off_t received, curl_off_t sent) {
+        const Clock::time_point now = Clock::now();
+        if (received != received_ || sent != sent_) {
+            received_ = received;
+            sent_ = sent;
+            lastMove_ = now;
+            return false;
+        }
+        return phase_ != Phase::kConnecting && now - lastMove_ >= plan_.stallTimeout;
+    }
+
+    bool AddHeaderLine(std::string_view rawLine) {
+        lastMove_ = Clock::now();
+        const std::string_view line = WithoutLineEnd(rawLine);
+        if (!inBlock_) {
+            // Only a status line opens a block; anything else here is a trailer.
+            if (!line.starts_with("HTTP/")) {
+                return true;
+            }
+            inBlock_ = true;
+            lines_.clear();
+            blockBytes_ = 0;
+            phase_ = Phase::kReceivingHeaders;
+        }
+        if (!line.empty()) {
+            blockBytes_ += line.size() + 2;
+            if (blockBytes_ > plan_.maxHeaderBlockBytes) {
+                return false;
+            }
+            lines_.emplace_back(line);
+            return true;
+        }
+        inBlock_ = false;
+        const int status = StatusCode(lines_.front());
+        if (status >= 100 && status < 200) {
+            return true;  // an interim response; the real one follows
+        }
+        outcome_.headerBlock.clear();
+        for (const std::string& headerLine : lines_) {
+            outcome_.headerBlock += headerLine;
+            outcome_.headerBlock += "\r\n";
+        }
+        outcome_.headerBlock += "\r\n";
+        outcome_.haveHeaders = true;
+        outcome_.body.clear();
+        const bool followed =
+            plan_.followRedirects && status >= 300 && status < 400 && HasLocation(lines_);
+        phase_ = followed ? Phase::kRedirecting : Phase::kReceivingBody;
+        return true;
+    }
+
+    bool AddBody(const char* data, size_t length) {
+        lastMove_ = Clock::now();
+        Bytes& body = outcome_.body;
+        const size_t room = plan_.maxBodyBytes - body.size();
+        const size_t taken = length < room ? length : room;
+        body.insert(body.end(), data, data + taken);
+        return taken == length;
+    }
+
+    std::optional<FetchError> Classify(CURLcode code, CURL* easy) {
+        switch (phase_) {
+            case Phase::kConnecting:
+                return FetchError::kSend;
+            case Phase::kRedirecting:
+                if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS ||
+                    code == CURLE_URL_MALFORMAT) {
+                    return std::nullopt;  // not followed: the redirect response is final
+                }
+                return FetchError::kSend;
+            case Phase::kAwaitingResponse:
+                return code == CURLE_SEND_ERROR || !UploadComplete(easy) ? FetchError::kSend
+                                                                         : FetchError::kNoResponse;
+            case Phase::kReceivingHeaders:
+                return FetchError::kNoResponse;
+            case Phase::kReceivingBody:
+                return FetchError::kRead;
+        }
+        return FetchError::kNoResponse;
+    }
+
+    bool UploadComplete(CURL* easy) const {
+        curl_off_t uploaded = 0;
+        return curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
+               uploaded >= 0 && static_cast<size_t>(uploaded) >= plan_.uploadBytes;
+    }
+
+    const TransferPlan& plan_;
+    Phase phase_ = Phase::kConnecting;
+    bool inBlock_ = false;
+    std::vector<std::string> lines_;
+    size_t blockBytes_ = 0;
+    Clock::time_point lastMove_ = Clock::now();
+    curl_off_t received_ = 0;
+    curl_off_t sent_ = 0;
+    TransferOutcome outcome_;
+};
+
+}  // namespace
+
+TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan) {
+    return Transfer(plan).Run(easy);
+}
+
+}  // namespace moying

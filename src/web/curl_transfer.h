@@ -1,0 +1,49 @@
+// Runs one configured libcurl transfer and keeps what a fetch needs of it: the header block
+// and body of the final response, and the step a failure belongs to.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "text/text.h"
+#include "web/fetch_errors.h"
+
+namespace moying {
+
+// What one transfer may take in before it is cut: a server cannot make a fetch hold more
+// than this in memory.
+inline constexpr size_t kMaxBodyBytes = size_t{256} << 20;
+inline constexpr size_t kMaxHeaderBlockBytes = size_t{1} << 20;
+
+struct TransferPlan {
+    // Once connected, the transfer ends when no byte has moved either way for this long.
+    std::chrono::milliseconds stallTimeout{30000};
+    bool followRedirects = true;
+    // The request body's length, to tell a stalled send from a server that does not answer.
+    size_t uploadBytes = 0;
+    size_t maxBodyBytes = kMaxBodyBytes;
+    size_t maxHeaderBlockBytes = kMaxHeaderBlockBytes;
+};
+
+struct TransferOutcome {
+    // kSend (connecting or sending), kNoResponse (no complete response header block), kRead
+    // (the body broke or stalled: the bytes read so far are kept), or none.
+    std::optional<FetchError> error;
+    // The final response's header block: its lines as received, joined by CR LF and
+    // followed by an empty line. Interim (1xx) responses, the headers of redirects that
+    // libcurl followed and trailers are not part of it.
+    bool haveHeaders = false;
+    Text headerBlock;
+    Bytes body;
+};
+
+// Performs the transfer on easy, whose request options (the connect time-out among them) are
+// already set; installs its own header, body, progress and pre-request callbacks. A redirect that
+// libcurl refuses to follow (a scheme other than http or https, too many redirects, a malformed
+// target) leaves the redirect response itself as the final one.
+TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan);
+
+}  // namespace moying

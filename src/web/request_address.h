@@ -1,0 +1,22 @@
+// Turning the caller's address into the one libcurl fetches.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "text/text.h"
+
+namespace moying {
+
+// The address with each byte of 0x80 or above, each space and each control byte written
+// as "%XX" (upper-case hexadecimal), so a GBK keyword reaches the site as its GBK bytes;
+// every other byte stays as written.
+Text EncodeAddressBytes(const Text& url);
+
+// The encoded address as libcurl should fetch it, or nothing when it is no http or https
+// address with a host. User name and password written into the address are dropped (only
+// WebFetch's own credentials are sent), and an address whose path is empty is fetched as
+// "/" without its query.
+std::optional<std::string> PrepareRequestAddress(const Text& url);
+
+}  // namespace moying

@@ -1,0 +1,56 @@
+// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call,
+// nothing kept between calls.
+#pragma once
+
+#include <optional>
+
+#include "text/text.h"
+
+namespace moying {
+
+// Fetches url and returns the page text (the body decoded by DecodePageText); empty text
+// after a failure.
+//
+// Every parameter after url may be left out. An output is a pointer to the caller's
+// variable; nullptr means "not passed" and the output is written nowhere. requestCookies is
+// in-out and its presence matters: nullptr means not passed, so no merge happens;
+// mergeCookies left out (nullopt) counts as true.
+//
+//  method          index into GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT; any
+//                  other value is GET. HEAD sends no body and returns empty text.
+//  body            sent as its bytes, for any verb but HEAD, when not empty.
+//  requestCookies  sent on a "Cookie: " line unless extraHeaders has one; after a merge it
+//                  holds the merged cookies.
+//  responseCookies the response's cookies appended as "name=value; " entries, the last
+//                  two bytes then cut; after a merge the merged cookies.
+//  extraHeaders    the caller's header lines, separated by CR LF, without a final CR LF;
+//                  the default lines are added only for the keys these lack.
+//  responseHeaders the final response's raw header block (status line first, CR LF
+//                  between lines, an empty line at the end), "Set-Cookie" in that case.
+//  noRedirects     the redirect response itself is returned (see location); otherwise
+//                  libcurl follows http and https redirects.
+//  userName, password, proxyUserName, proxyPassword
+//                  Basic credentials, each pair used only when both are not empty.
+//  proxy           proxy address; empty means a direct connection.
+//  timeoutSeconds  the time-out of each phase (connecting, and a stall while sending or
+//                  receiving); 0 or less means 30 seconds.
+//  location        the value of the last "Location: " line of the response, as written.
+//  statusText      after a response its status code and reason ("404 Not Found"), after
+//                  a failure the error text of the step that failed (700 to 713).
+//  responseBytes   the raw body, every byte as received.
+//
+// A body that breaks or stalls part-way counts as read up to there: the call goes on with
+// what arrived, and statusText then holds the response's status.
+//
+// The calling thread processes its pending window events (ProcessPendingEvents) after each
+// response header line, after decoding the page, and on the way out once per step passed.
+Text WebFetch(const Text& url, int method = 0, const Text& body = {},
+              Text* requestCookies = nullptr, Text* responseCookies = nullptr,
+              const Text& extraHeaders = {}, Text* responseHeaders = nullptr,
+              bool noRedirects = false, const Text& userName = {}, const Text& password = {},
+              const Text& proxy = {}, const Text& proxyUserName = {},
+              const Text& proxyPassword = {}, int timeoutSeconds = 0, Text* location = nullptr,
+              Text* statusText = nullptr, Bytes* responseBytes = nullptr,
+              std::optional<bool> mergeCookies = std::nullopt);
+
+}  // namespace moying

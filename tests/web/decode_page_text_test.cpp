@@ -1,0 +1,99 @@
+#include "web/decode_page_text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gbk.h"
+#include "web/process_events_hook.h"
+
+namespace moying {
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream file(std::string(MOYING_FIXTURES_DIR) + "/web/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Bytes ToBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+struct FixtureCase {
+    const char* file;
+    bool convertedFromUtf8;  // else the raw bytes come back
+};
+
+class DecodeFixtureTest : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(DecodeFixtureTest, DecodesByTheMetaDeclaration) {
+    const std::string page = ReadFixture(GetParam().file);
+    ASSERT_FALSE(page.empty());
+    const Text expected = GetParam().convertedFromUtf8 ? test::Gbk(page) : page;
+    EXPECT_EQ(DecodePageText(ToBytes(page)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DecodeFixtureTest,
+                         testing::Values(FixtureCase{"utf8_meta_quoted.html", true},
+                                         FixtureCase{"utf8_meta_bare.html", true},
+                                         FixtureCase{"gbk_meta_content.html", false},
+                                         FixtureCase{"gb2312_meta.html", false},
+                                         // Converted from "GBK", which gives the same bytes.
+                                         FixtureCase{"gbk_caps_meta.html", false},
+                                         // The declaration starts after the first 1024 bytes.
+                                         FixtureCase{"utf8_meta_late.html", false}));
+
+struct InlineCase {
+    const char* name;
+    std::string body;
+    std::string expected;
+};
+
+class DecodeInlineTest : public testing::TestWithParam<InlineCase> {};
+
+TEST_P(DecodeInlineTest, GivesTheExpectedText) {
+    EXPECT_EQ(DecodePageText(ToBytes(GetParam().body)), GetParam().expected);
+}
+
+const std::string kUtf8Chinese = "\u4e2d\u6587";  // 中文 as UTF-8
+const Text kGbkChinese = "\xD6\xD0\xCE\xC4";      // 中文 as GBK
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DecodeInlineTest,
+    testing::Values(
+        InlineCase{"Empty", "", ""},
+        InlineCase{"JsonWithoutMeta", "{\"q\":\"" + kUtf8Chinese + "\"}",
+                   "{\"q\":\"" + kUtf8Chinese + "\"}"},
+        InlineCase{"MetaInCapitals", "<META CHARSET=UTF-8>" + kUtf8Chinese,
+                   "<META CHARSET=UTF-8>" + kGbkChinese},
+        InlineCase{"BlankBeforeEquals", "<meta charset =utf-8>" + kUtf8Chinese,
+                   "<meta charset =utf-8>" + kUtf8Chinese},
+        InlineCase{"BlankAndQuoteAfterEquals", "<meta charset= \"utf-8\">" + kUtf8Chinese,
+                   "<meta charset= \"utf-8\">" + kUtf8Chinese},
+        InlineCase{"MetaAndCharsetOnTwoLines", "<meta\ncharset=utf-8>" + kUtf8Chinese,
+                   "<meta\ncharset=utf-8>" + kUtf8Chinese},
+        InlineCase{"UnknownSetKeepsTheRawBytes", "<meta charset=x-no-such-set>" + kUtf8Chinese,
+                   "<meta charset=x-no-such-set>" + kUtf8Chinese},
+        InlineCase{"InvalidBytesAreReplacedAndTheRestKept",
+                   "<meta charset=utf-8>a\xFF"
+                   "b" +
+                       kUtf8Chinese,
+                   "<meta charset=utf-8>a?b" + kGbkChinese},
+        InlineCase{"ZeroByteEndsRawText", std::string("ab\0cd", 5), "ab"},
+        InlineCase{"ZeroByteEndsConvertedText",
+                   "<meta charset=utf-8>" + kUtf8Chinese + std::string(1, '\0') + "tail",
+                   "<meta charset=utf-8>" + kGbkChinese}),
+    [](const testing::TestParamInfo<InlineCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(DecodePageTextTest, ProcessesPendingEventsAfterTheSearchAndAtTheEnd) {
+    int calls = 0;
+    SetProcessEventsHook([&calls] { ++calls; });
+    DecodePageText(ToBytes("<meta charset=utf-8>" + kUtf8Chinese));
+    SetProcessEventsHook({});
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace moying
