@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once with warnings
-# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. The GUI tests run a
+# third time under ThreadSanitizer, and the text and web libraries and their tests are built
+# once more with the GUI switched off, so that a stray Qt include there fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +29,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=address,undefined -DMOYING_BUILD_BENCH=OFF
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/runtime/qt_tsan.supp"
+echo "== Build build/tsan (ThreadSanitizer)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
+    -DMOYING_SANITIZE=thread -DMOYING_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs"
+echo "== Test build/tsan (GUI tests)"
+ctest --test-dir build/tsan -L gui --output-on-failure -j "$jobs"
+
+run_suite build/nogui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON -DMOYING_BUILD_GUI=OFF \
+    -DMOYING_BUILD_BENCH=OFF

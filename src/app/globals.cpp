@@ -1,0 +1,33 @@
+#include "app/globals.h"
+
+#include <utility>
+
+namespace moying {
+
+// Constant-initialised, so they exist before any code of the program runs.
+constinit SharedText BookIndexUrl;
+constinit SharedText SourceSiteBase;
+
+Text SharedText::Get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+}
+
+void SharedText::Set(const Text& value) {
+    Text copy = value;
+    std::lock_guard lock(mutex_);
+    value_.swap(copy);
+}
+
+void SharedText::Release() {
+    Text released;
+    std::lock_guard lock(mutex_);
+    value_.swap(released);
+}
+
+void ReleaseGlobals() {
+    SourceSiteBase.Release();
+    BookIndexUrl.Release();
+}
+
+}  // namespace moying

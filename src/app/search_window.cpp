@@ -1,0 +1,157 @@
+#include "app/search_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <algorithm>
+#include <string_view>
+
+#include "app/book_search.h"
+#include "app/globals.h"
+#include "app/title_suggestions.h"
+#include "reader/reader_window.h"
+#include "runtime/edit_box.h"
+#include "runtime/list_view.h"
+#include "runtime/qt_text.h"
+#include "text/code_page.h"
+
+namespace moying {
+namespace {
+
+// The window's frame stands at 50,50 and measures 759 x 623 on a desktop whose frame takes
+// 3 pixels at either side and 31 in height; the controls are placed in the client area.
+constexpr int kLeft = 50;
+constexpr int kTop = 50;
+constexpr int kClientWidth = 753;
+constexpr int kClientHeight = 592;
+
+constexpr QRect kSiteListPlace(666, 8, 80, 20);
+constexpr QRect kStatusBarPlace(0, 563, 734, 20);
+constexpr QRect kSearchButtonPlace(208, 4, 80, 26);
+constexpr QRect kKeywordBoxPlace(8, 5, 200, 24);
+constexpr QRect kSuggestionListPlace(8, 28, 200, 132);
+constexpr QRect kResultListPlace(8, 34, 736, 533);
+
+QString Caption(std::string_view utf8) {
+    return ToQString(Utf8ToGbk(utf8));
+}
+
+std::vector<ListColumn> ResultColumns() {
+    return {
+        {Utf8ToGbk("序"), 35},        {Utf8ToGbk("书名"), 180},     {Utf8ToGbk("地址"), 0},
+        {Utf8ToGbk("作者"), 100},     {Utf8ToGbk("最新章节"), 150}, {Utf8ToGbk("最新章节地址"), 0},
+        {Utf8ToGbk("更新时间"), 100}, {Utf8ToGbk("字数"), 50},      {Utf8ToGbk("状态"), 75},
+    };
+}
+
+}  // namespace
+
+SearchWindow::SearchWindow(SiteAddresses sites) : sites_(std::move(sites)) {
+    setWindowTitle(Caption("墨萤小说阅读器 测试版"));
+    PlaceWindow(kLeft, kTop, kClientWidth, kClientHeight);
+    CreateControls();
+    WireEvents();
+
+    SourceSiteBase.Set(sites_.sourceSite1);
+    reader_ = std::make_unique<ReaderWindow>(this);
+}
+
+SearchWindow::~SearchWindow() {
+    // The controls still signal (losing the focus, for one) while the base class destroys them;
+    // none of that may reach the handlers of this half-destroyed window.
+    for (QObject* child : children()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
+
+void SearchWindow::CreateControls() {
+    // Created in the order of the window's form, which is also the order of the focus chain.
+    siteList_ = new QComboBox(this);
+    siteList_->setObjectName(QStringLiteral("组合框1"));
+    siteList_->setGeometry(kSiteListPlace);
+    siteList_->addItem(Caption("资源站1"));
+    siteList_->setCurrentIndex(0);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("状态条1"));
+
+    searchButton_ = new QPushButton(Caption("搜索"), this);
+    searchButton_->setObjectName(QStringLiteral("按钮1"));
+    searchButton_->setGeometry(kSearchButtonPlace);
+    searchButton_->setAutoDefault(false);
+    searchButton_->setDefault(false);
+
+    keywordBox_ = new EditBox(this);
+    keywordBox_->setObjectName(QStringLiteral("编辑框1"));
+    keywordBox_->setGeometry(kKeywordBoxPlace);
+
+    suggestionList_ = new QListWidget(this);
+    suggestionList_->setObjectName(QStringLiteral("列表框1"));
+    suggestionList_->setGeometry(kSuggestionListPlace);
+    suggestionList_->hide();
+
+    resultList_ = new ListView(this);
+    resultList_->setObjectName(QStringLiteral("超级列表框1"));
+    resultList_->SetColumns(ResultColumns());
+
+    PlaceResizableControls();
+    // The suggestion list lies over the top of the result list.
+    suggestionList_->raise();
+}
+
+void SearchWindow::WireEvents() {
+    connect(keywordBox_, &EditBox::gotFocus, this, [this] {
+        searchButton_->setDefault(true);
+        StartFetchSuggestions(*this);
+    });
+    connect(keywordBox_, &EditBox::lostFocus, this, [this] { searchButton_->setDefault(false); });
+    // textEdited fires for the user's changes only, not for the program's own writes.
+    connect(keywordBox_, &QLineEdit::textEdited, this, [this] { StartFetchSuggestions(*this); });
+    connect(suggestionList_, &QListWidget::currentRowChanged, this,
+            [this] { ChooseSuggestion(*this); });
+    connect(suggestionList_, &QListWidget::itemClicked, this, [this] { ChooseSuggestion(*this); });
+    connect(searchButton_, &QPushButton::clicked, this, [this] { StartSearchBooks(*this); });
+    connect(resultList_, &ListView::gotFocus, this, [this] { suggestionList_->hide(); });
+    connect(resultList_, &ListView::doubleClicked, this, [this] { OpenSelectedBook(*this); });
+    connect(siteList_, &QComboBox::activated, this, [this] { ChooseSite(); });
+}
+
+void SearchWindow::ChooseSite() {
+    switch (siteList_->currentIndex()) {
+        case 0:
+            SourceSiteBase.Set(sites_.sourceSite1);
+            break;
+        case 1:
+            SourceSiteBase.Set(sites_.sourceSite2);
+            break;
+        default:
+            break;
+    }
+}
+
+void SearchWindow::PlaceResizableControls() {
+    // The result list takes any room beyond the default size; the status bar stays at the foot.
+    const int extraWidth = width() - kClientWidth;
+    const int extraHeight = height() - kClientHeight;
+    resultList_->setGeometry(kResultListPlace.x(), kResultListPlace.y(),
+                             std::max(0, kResultListPlace.width() + extraWidth),
+                             std::max(0, kResultListPlace.height() + extraHeight));
+    statusBar_->setGeometry(kStatusBarPlace.x(), kStatusBarPlace.y() + extraHeight,
+                            std::max(0, kStatusBarPlace.width() + extraWidth),
+                            kStatusBarPlace.height());
+}
+
+void SearchWindow::resizeEvent(QResizeEvent* event) {
+    Window::resizeEvent(event);
+    PlaceResizableControls();
+}
+
+void SearchWindow::closeEvent(QCloseEvent* event) {
+    reader_.reset();
+    event->accept();
+    emit closed();
+}
+
+}  // namespace moying

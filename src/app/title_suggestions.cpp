@@ -1,0 +1,107 @@
+#include "app/title_suggestions.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include "app/search_window.h"
+#include "runtime/edit_box.h"
+#include "runtime/qt_text.h"
+#include "runtime/worker.h"
+#include "text/code_page.h"
+#include "text/decode_escapes.h"
+#include "text/json_object.h"
+#include "text/regex_object.h"
+#include "text/url_encode.h"
+#include "web/web_fetch.h"
+
+namespace moying {
+
+const Text& SuggestionPattern() {
+    static const Text pattern = Utf8ToGbk(
+        ".#引号data#引号:.#引号category#引号:#引号书名#引号.,#引号value#引号:#引号(.*?)#引号},");
+    return pattern;
+}
+
+void StartFetchSuggestions(SearchWindow& window) {
+    SuggestionRequest request{GuiRef<SearchWindow>(window), window.Sites().suggestService,
+                              window.SuggestionRequests().Start()};
+    StartWorker([request = std::move(request)] { FetchSuggestions(request); });
+}
+
+void FetchSuggestions(const SuggestionRequest& request) {
+    Text keyword;
+    if (!request.window.Run([&](SearchWindow& w) { keyword = ToText(w.KeywordBox()->text()); })) {
+        return;
+    }
+    const Text address = request.serviceBase + "/ajax/Search/AutoComplete?query=" +
+                         UrlEncode(keyword, /*keepUnreserved=*/false, /*utf8=*/true);
+    const Text reply = WebFetch(address);
+    FillSuggestionList(SuggestionsJson(DecodeEscapes(reply)), request);
+
+    // A list whose only title is what the box already holds offers nothing.
+    request.window.Run([&](SearchWindow& w) {
+        QListWidget* list = w.SuggestionList();
+        if (w.SuggestionRequests().IsLatest(request.number) && list->count() == 1 &&
+            ToText(list->item(0)->text()) == ToText(w.KeywordBox()->text())) {
+            list->hide();
+        }
+    });
+}
+
+Text SuggestionsJson(const Text& page) {
+    JsonObject json;
+    if (!json.Parse(page)) {
+        return {};
+    }
+    const std::unique_ptr<JsonObject> member = json.GetObject("suggestions");
+    return member ? member->ToJson() : Text("null");
+}
+
+std::vector<Text> SuggestionTitles(const Text& page) {
+    RegexObject regex;
+    std::vector<Text> titles;
+    if (!regex.Search(SuggestionPattern(), page, /*caseSensitive=*/false, /*multiline=*/false,
+                      /*global=*/true, /*expandQuoteMarker=*/true)) {
+        return titles;
+    }
+    const int count = regex.MatchCount();
+    for (int i = 1; i <= count; ++i) {
+        titles.push_back(regex.SubMatchText(i, 1));
+    }
+    return titles;
+}
+
+int FillSuggestionList(const Text& page, const SuggestionRequest& request) {
+    const std::vector<Text> titles = SuggestionTitles(page);
+    bool applied = false;
+    request.window.Run([&](SearchWindow& w) {
+        if (!w.SuggestionRequests().IsLatest(request.number)) {
+            return;
+        }
+        applied = true;
+        QListWidget* list = w.SuggestionList();
+        // The program's own changes are no choice of the user.
+        const QSignalBlocker blocker(list);
+        list->clear();
+        if (titles.empty()) {
+            list->hide();
+            return;
+        }
+        list->show();
+        for (const Text& title : titles) {
+            list->addItem(ToQString(title));
+        }
+    });
+    return applied ? static_cast<int>(titles.size()) : 0;
+}
+
+void ChooseSuggestion(SearchWindow& window) {
+    const QListWidget* list = window.SuggestionList();
+    const QListWidgetItem* item = list->item(list->currentRow());
+    if (item != nullptr) {
+        // A write by the program: it starts no request and leaves the list as it is.
+        window.KeywordBox()->setText(item->text());
+    }
+}
+
+}  // namespace moying

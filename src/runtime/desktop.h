@@ -1,0 +1,12 @@
+// Where the user's files go.
+#pragma once
+
+#include "text/text.h"
+
+namespace moying {
+
+// The user's desktop directory as the desktop names it (XDG_DESKTOP_DIR), without a trailing
+// separator; the home directory when there is none.
+Text DesktopDirectory();
+
+}  // namespace moying

@@ -1,0 +1,57 @@
+#include "runtime/message_box.h"
+
+#include <QMessageBox>
+
+#include "runtime/qt_text.h"
+#include "text/code_page.h"
+
+namespace moying {
+namespace {
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::kError:
+            return QMessageBox::Critical;
+        case MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case MessageIcon::kInformation:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+const Text& DefaultMessageTitle() {
+    static const Text title = Utf8ToGbk("信息：");
+    return title;
+}
+
+void MessageBoxHandle::WaitUntilClosed() const {
+    if (closed_) {
+        closed_->Wait();
+    }
+}
+
+MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& title) {
+    auto closed = std::make_shared<GuiSignal>();
+    // Without an owner the box is a window of its own; it deletes itself once closed.
+    auto* box =
+        new QMessageBox(QtIcon(icon), ToQString(title.empty() ? DefaultMessageTitle() : title),
+                        ToQString(text), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QObject::destroyed, box, [closed] { closed->Raise(); });
+    QObject::connect(box, &QDialog::finished, box, [closed] { closed->Raise(); });
+    box->show();
+    return MessageBoxHandle(std::move(closed));
+}
+
+void ShowMessage(const Text& text, MessageIcon icon, const Text& title) {
+    MessageBoxHandle box;
+    if (RunOnGuiThread([&] { box = OpenMessageBox(text, icon, title); })) {
+        box.WaitUntilClosed();
+    }
+}
+
+}  // namespace moying

@@ -1,0 +1,40 @@
+// Message boxes that any thread may show: one OK button, an icon, no owner window. A box
+// blocks only the code that asked for it; the windows stay usable meanwhile.
+#pragma once
+
+#include <memory>
+
+#include "runtime/gui_thread.h"
+#include "text/text.h"
+
+namespace moying {
+
+enum class MessageIcon { kError, kWarning, kInformation };
+
+// The title a box carries when none is given: "信息：".
+const Text& DefaultMessageTitle();
+
+// An open box, as seen by the code that waits for it.
+class MessageBoxHandle {
+public:
+    // No box at all: waiting returns at once.
+    MessageBoxHandle() = default;
+
+    // Blocks until the box is closed or the program ends.
+    void WaitUntilClosed() const;
+
+private:
+    friend MessageBoxHandle OpenMessageBox(const Text&, MessageIcon, const Text&);
+    explicit MessageBoxHandle(std::shared_ptr<GuiSignal> closed) : closed_(std::move(closed)) {}
+
+    std::shared_ptr<GuiSignal> closed_;
+};
+
+// Shows a box without waiting for it. GUI thread only, so that a caller can decide and open in
+// one step.
+MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& title = {});
+
+// Shows a box from any thread and waits until the user closes it (or the program ends).
+void ShowMessage(const Text& text, MessageIcon icon, const Text& title = {});
+
+}  // namespace moying

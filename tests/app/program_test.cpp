@@ -1,0 +1,112 @@
+// The whole program, run in a child process: it must end cleanly when the search window closes
+// while workers still wait on the network or on a message box.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/globals.h"
+#include "app/search_window.h"
+#include "app/test_site.h"
+#include "gbk.h"
+#include "runtime/edit_box.h"
+#include "runtime/gui_test_support.h"
+#include "runtime/worker.h"
+
+namespace moying::test {
+namespace {
+
+// What the child's window driver does; set before the program starts.
+enum class Scenario { kFetchStalls, kMessageBoxOpen };
+Scenario scenario;
+TestSite* site = nullptr;
+
+SearchWindow* FindSearchWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<SearchWindow*>(widget); window != nullptr) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool MessageBoxOpen() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs inside the child's message loop: search, wait until the search worker is blocked, close.
+void DriveWindow() {
+    SearchWindow* window = FindSearchWindow();
+    if (window == nullptr) {
+        std::fputs("no search window\n", stderr);
+        std::_Exit(3);
+    }
+    window->KeywordBox()->setFocus();
+    TypeText(window->KeywordBox(), QStringLiteral("慢"));
+    QTest::mouseClick(window->SearchButton(), Qt::LeftButton);
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window] {
+        const bool blocked = scenario == Scenario::kFetchStalls
+                                 ? !site->Keywords("/modules/article/search.php").empty()
+                                 : MessageBoxOpen();
+        if (blocked && RunningWorkerCount() > 0) {
+            window->close();
+        }
+    });
+    poll->start(10);
+}
+
+void ScheduleDriver() {
+    QTimer::singleShot(0, qApp, &DriveWindow);
+}
+
+void ReportReleasedGlobals() {
+    if (BookIndexUrl.Get().empty() && SourceSiteBase.Get().empty()) {
+        std::fputs("globals released\n", stderr);
+    }
+}
+
+[[noreturn]] void RunAndClose(Scenario which) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    scenario = which;
+    // Never destroyed: the program ends the process.
+    static TestSite stalling;
+    site = &stalling;
+    if (which == Scenario::kFetchStalls) {
+        site->Hold(Gbk("慢"));
+    }
+    std::at_quick_exit(&ReportReleasedGlobals);
+    qAddPreRoutine(&ScheduleDriver);
+    char name[] = "moying";
+    char* argv[] = {name, nullptr};
+    RunProgram(1, argv, site->Addresses());
+}
+
+TEST(ProgramDeathTest, EndsCleanlyWhenClosedWhileASearchWaitsForTheSite) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(Scenario::kFetchStalls), ::testing::ExitedWithCode(0),
+                "globals released");
+}
+
+TEST(ProgramDeathTest, EndsCleanlyWhenClosedWhileASearchWaitsOnItsMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(Scenario::kMessageBoxOpen), ::testing::ExitedWithCode(0),
+                "globals released");
+}
+
+}  // namespace
+}  // namespace moying::test

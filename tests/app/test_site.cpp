@@ -1,0 +1,101 @@
+#include "app/test_site.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace moying::test {
+
+namespace {
+
+constexpr const char* kSuggestPath = "/ajax/Search/AutoComplete";
+constexpr const char* kSearchPath = "/modules/article/search.php";
+
+}  // namespace
+
+TestSite::TestSite() {
+    server_.Get(kSuggestPath, [this](const httplib::Request& request, httplib::Response& response) {
+        Reply(request, response, "query", suggestions_, "{}", "application/json");
+    });
+    server_.Get(kSearchPath, [this](const httplib::Request& request, httplib::Response& response) {
+        Reply(request, response, "searchkey", searchPages_, "", "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        throw std::runtime_error("no loopback port for the test site");
+    }
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+TestSite::~TestSite() {
+    Release();
+    server_.stop();
+    thread_.join();
+}
+
+SiteAddresses TestSite::Addresses() const {
+    const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+    return {base, base, base};
+}
+
+void TestSite::SetSuggestions(const std::string& keywordUtf8, const std::string& json) {
+    std::lock_guard lock(mutex_);
+    suggestions_[keywordUtf8] = json;
+}
+
+void TestSite::SetSearchPage(const std::string& keywordGbk, const std::string& page) {
+    std::lock_guard lock(mutex_);
+    searchPages_[keywordGbk] = page;
+}
+
+void TestSite::Hold(const std::string& keyword) {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+    heldKeyword_ = keyword;
+}
+
+void TestSite::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    released_.notify_all();
+}
+
+std::vector<std::string> TestSite::Targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
+}
+
+std::vector<std::string> TestSite::Keywords(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> found;
+    for (const auto& [requestPath, keyword] : keywords_) {
+        if (requestPath == path) {
+            found.push_back(keyword);
+        }
+    }
+    return found;
+}
+
+void TestSite::Reply(const httplib::Request& request, httplib::Response& response,
+                     const std::string& keywordKey, const std::map<std::string, std::string>& pages,
+                     const std::string& fallback, const std::string& contentType) {
+    const std::string keyword = request.get_param_value(keywordKey.c_str());
+    std::unique_lock lock(mutex_);
+    targets_.push_back(request.target);
+    keywords_.emplace_back(request.path, keyword);
+    released_.wait(lock, [&] { return !holding_ || keyword != heldKeyword_; });
+    const auto page = pages.find(keyword);
+    response.set_content(page != pages.end() ? page->second : fallback, contentType.c_str());
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream file(std::string(MOYING_FIXTURES_DIR) + "/app/" + name, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("missing fixture " + name);
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace moying::test

@@ -1,0 +1,153 @@
+#include "app/title_suggestions.h"
+
+#include <gtest/gtest.h>
+
+#include "app/search_window_fixture.h"
+
+namespace moying::test {
+namespace {
+
+// A reply of the title-autocomplete service: entries of (category, title), every character
+// beyond ASCII written as a JSON escape, as the service writes it.
+std::string ServiceReply(const std::vector<std::pair<const char*, const char*>>& entries) {
+    auto escaped = [](const char* utf8) {
+        std::string out;
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            if (c.unicode() < 0x80) {
+                out.push_back(static_cast<char>(c.unicode()));
+            } else {
+                out +=
+                    "\\u" + QString::number(c.unicode(), 16).rightJustified(4, u'0').toStdString();
+            }
+        }
+        return out;
+    };
+    std::string json = R"({"query":"q","suggestions":[)";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        json += (i > 0 ? "," : "");
+        json += R"({"data":{"category":")" + escaped(entries[i].first) + R"("},"value":")" +
+                escaped(entries[i].second) + R"("})";
+    }
+    return json + "]}";
+}
+
+TEST(SuggestionTitles, ListsBookTitlesOfEntriesFollowedByAComma) {
+    struct Case {
+        const char* json;  // UTF-8, turned into GBK
+        std::vector<const char*> titles;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"data":{"category":"书名"},"value":"甲"},{"data":{"category":"书名"},"value":"乙"},)"
+         R"({"data":{"category":"书名"},"value":"丙"}])",
+         {"甲", "乙"}},
+        {R"([{"data":{"category":"作者"},"value":"甲"},{"data":{"category":"书名"},"value":"乙"},)"
+         R"({"data":{"category":"书名"},"value":"丙"}])",
+         {"乙"}},
+        {R"([{"data":{"category":"书名"},"value":""},{"data":{"category":"书名"},"value":"x"}])",
+         {""}},
+        {R"([{"value":"甲","data":{"category":"书名"}},{"value":"乙","data":{"category":"书名"}}])",
+         {}},
+        {"null", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Text> expected;
+        for (const char* title : c.titles) {
+            expected.push_back(Gbk(title));
+        }
+        EXPECT_EQ(SuggestionTitles(Gbk(c.json)), expected) << c.json;
+    }
+}
+
+TEST(SuggestionsJson, IsTheCompactTextOfTheMember) {
+    EXPECT_EQ(SuggestionsJson(Gbk(R"({"query":"a", "suggestions": [ {"value": "书"} ]})")),
+              Gbk(R"([{"value":"书"}])"));
+    EXPECT_EQ(SuggestionsJson(R"({"query":"a"})"), "null");
+    EXPECT_EQ(SuggestionsJson("<html>busy</html>"), "");
+    EXPECT_EQ(SuggestionsJson(""), "");
+}
+
+TEST_F(SearchWindowTest, SuggestionsFillTheListByTheReply) {
+    site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
+    site.SetSuggestions("斗破苍穹", Fixture("suggest_single.json"));
+    site.SetSuggestions("斗破苍", Fixture("suggest_single.json"));
+    site.SetSuggestions("坏", "<html>502 Bad Gateway</html>");
+
+    struct Case {
+        const char* keyword;
+        bool visible;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"斗破", true, {"斗破苍穹", "斗破之无上之境"}},
+        {"斗破苍穹", false, {"斗破苍穹"}},  // its only title is the keyword itself
+        {"斗破苍", true, {"斗破苍穹"}},
+        {"坏", false, {}},
+        {"没有", false, {}},  // "{}": no member "suggestions"
+    };
+    for (const Case& c : cases) {
+        Suggestions()->show();
+        Keyword()->setText(QString::fromUtf8(c.keyword));
+        RefocusKeyword();
+        Settle();
+        EXPECT_EQ(Suggestions()->isVisible(), c.visible) << c.keyword;
+        EXPECT_EQ(SuggestionItems(), c.items) << c.keyword;
+    }
+}
+
+TEST_F(SearchWindowTest, AFailedRequestLeavesTheListEmptyAndHidden) {
+    auto unreachable = site.Addresses();
+    unreachable.suggestService = "http://127.0.0.1:1";
+    window = std::make_unique<SearchWindow>(unreachable);
+    window->show();
+    Reactivate();
+    Suggestions()->addItem(QStringLiteral("old"));
+    Suggestions()->show();
+    TypeKeyword("a");
+    Settle();
+    EXPECT_FALSE(Suggestions()->isVisible());
+    EXPECT_EQ(Suggestions()->count(), 0);
+}
+
+TEST_F(SearchWindowTest, AChosenSuggestionGoesIntoTheKeywordBoxWithoutARequest) {
+    site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
+    site.SetSuggestions("斗破之无上之境",
+                        ServiceReply({{"书名", "斗破之无上之境"}, {"书名", "斗破之无上之境"}}));
+    TypeKeyword("斗破");
+    Settle();
+    ASSERT_EQ(SuggestionItems(), (std::vector<std::string>{"斗破苍穹", "斗破之无上之境"}));
+    const size_t requests = site.Targets().size();
+
+    QTest::mouseClick(Suggestions()->viewport(), Qt::LeftButton, {},
+                      Suggestions()->visualItemRect(Suggestions()->item(1)).center());
+    Settle();
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破之无上之境"));
+    EXPECT_EQ(site.Targets().size(), requests);
+    EXPECT_TRUE(Suggestions()->isVisible());
+    EXPECT_EQ(Suggestions()->count(), 2);
+
+    // Back in the box, the request for that title answers it alone: nothing left to offer.
+    QTest::mouseClick(Keyword(), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(Suggestions()->isVisible());
+}
+
+TEST_F(SearchWindowTest, AnOlderSuggestionReplyNeverReplacesANewerOne) {
+    site.SetSuggestions("慢", Fixture("suggest_doupo.json"));
+    site.SetSuggestions("斗破苍", Fixture("suggest_single.json"));
+    site.Hold("慢");
+    Keyword()->setText(QStringLiteral("慢"));
+    RefocusKeyword();
+    ASSERT_TRUE(WaitUntil([&] { return site.Keywords(kSuggestPath).size() == 1; }));
+
+    Keyword()->setText(QStringLiteral("斗破苍"));
+    RefocusKeyword();
+    ASSERT_TRUE(WaitUntil([&] { return Suggestions()->count() == 1; }));
+    site.Release();
+    Settle();
+    EXPECT_TRUE(Suggestions()->isVisible());
+    EXPECT_EQ(SuggestionItems(), std::vector<std::string>{"斗破苍穹"});
+}
+
+}  // namespace
+}  // namespace moying::test
