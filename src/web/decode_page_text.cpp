@@ -17,6 +17,19 @@ std::string_view BodyText(const Bytes& body) {
     return {reinterpret_cast<const char*>(body.data()), body.size()};
 }
 
+// Names that browsers and the platform's converter read as code page 936 itself. iconv would
+// take "GB2312" as the narrower EUC-CN and turn every GBK-only character into "?".
+bool NamesCodePage936(const Text& charset) {
+    static constexpr std::string_view kNames[] = {"gbk",   "gb2312",      "x-gbk",  "cp936",
+                                                  "ms936", "windows-936", "euc-cn", "csgb2312"};
+    for (std::string_view name : kNames) {
+        if (charset.size() == name.size() && MatchesAt(charset, 0, name, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Text UpToZero(std::string_view bytes) {
     return Text(bytes.substr(0, bytes.find('\0')));
 }
@@ -35,8 +48,9 @@ Text Decode(const Bytes& body) {
     Text result = rawText;
     if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
         Text converted;
-        if (ConvertCharset(BodyText(body), charset.c_str(), CodePageCharset(kCodePageGbk),
-                           converted)) {
+        const char* from =
+            NamesCodePage936(charset) ? CodePageCharset(kCodePageGbk) : charset.c_str();
+        if (ConvertCharset(BodyText(body), from, CodePageCharset(kCodePageGbk), converted)) {
             result = UpToZero(converted);
         }
     }

@@ -9,8 +9,9 @@ namespace moying {
 // (the pattern "<meta.+?charset=[^\w]?([-\w]+)", letter case ignored, on one line); a page
 // that declares none, or "gbk" or "gb2312" (exact letter case), is returned as its raw
 // bytes. Any other name converts the whole body, zero bytes included, from that set into
-// code page 936: bytes invalid in the set are replaced and the rest kept, and a name iconv
-// does not know leaves the raw bytes. Either way the text ends before its first zero byte.
+// code page 936 (the other spellings of code page 936, such as "GB2312" in capitals, read as
+// code page 936 itself): bytes invalid in the set are replaced and the rest kept, and a name
+// iconv does not know leaves the raw bytes. Either way the text ends before its first zero byte.
 // Lets the calling thread process its pending window events after a declaration was found
 // and once more at the end.
 Text DecodePageText(const Bytes& body);

@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset= \"utf-8\">" + kUtf8Chinese},
         InlineCase{"MetaAndCharsetOnTwoLines", "<meta\ncharset=utf-8>" + kUtf8Chinese,
                    "<meta\ncharset=utf-8>" + kUtf8Chinese},
+        // "彸" (GBK 0x8F 0xB3) lies outside GB2312: a page that says GB2312 in capitals is read
+        // as code page 936, as browsers read it, so nothing is lost.
+        InlineCase{"Gb2312InCapitalsKeepsGbkOnlyCharacters",
+                   "<meta charset=GB2312>\x8F\xB3" + kGbkChinese,
+                   "<meta charset=GB2312>\x8F\xB3" + kGbkChinese},
         InlineCase{"UnknownSetKeepsTheRawBytes", "<meta charset=x-no-such-set>" + kUtf8Chinese,
                    "<meta charset=x-no-such-set>" + kUtf8Chinese},
         InlineCase{"InvalidBytesAreReplacedAndTheRestKept",
