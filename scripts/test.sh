@@ -30,7 +30,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=address,undefined -DMOYING_BUILD_BENCH=OFF
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/runtime/qt_tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/runtime/tsan.supp"
 echo "== Build build/tsan (ThreadSanitizer)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=thread -DMOYING_BUILD_BENCH=OFF
