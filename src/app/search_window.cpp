@@ -20,12 +20,10 @@
 namespace moying {
 namespace {
 
-// The window's frame stands at 50,50 and measures 759 x 623 on a desktop whose frame takes
-// 3 pixels at either side and 31 in height; the controls are placed in the client area.
-constexpr int kLeft = 50;
-constexpr int kTop = 50;
-constexpr int kClientWidth = 753;
-constexpr int kClientHeight = 592;
+// The controls below are placed in the client area.
+constexpr WindowForm kForm{50, 50, 759, 623};
+constexpr int kClientWidth = kForm.ClientSize().width();
+constexpr int kClientHeight = kForm.ClientSize().height();
 
 constexpr QRect kSiteListPlace(666, 8, 80, 20);
 constexpr QRect kStatusBarPlace(0, 563, 734, 20);
@@ -50,7 +48,7 @@ std::vector<ListColumn> ResultColumns() {
 
 SearchWindow::SearchWindow(SiteAddresses sites) : sites_(std::move(sites)) {
     setWindowTitle(Caption("墨萤小说阅读器 测试版"));
-    PlaceWindow(kLeft, kTop, kClientWidth, kClientHeight);
+    PlaceWindow(kForm);
     CreateControls();
     WireEvents();
 

@@ -7,9 +7,9 @@ namespace moying {
 
 Window::Window(QWidget* owner) : QWidget(owner, Qt::Window) {}
 
-void Window::PlaceWindow(int left, int top, int width, int height) {
-    resize(width, height);
-    move(left, top);
+void Window::PlaceWindow(const WindowForm& form) {
+    resize(form.ClientSize());
+    move(form.left, form.top);
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
