@@ -1,16 +1,15 @@
 #include "app/book_search.h"
 
-#include <QListWidget>
+#include <algorithm>
+#include <cstdint>
 
-#include "app/globals.h"
 #include "app/search_window.h"
 #include "reader/chapter_index.h"
 #include "reader/reader_window.h"
-#include "runtime/edit_box.h"
-#include "runtime/list_view.h"
+#include "runtime/list_slices.h"
 #include "runtime/message_box.h"
-#include "runtime/qt_text.h"
 #include "runtime/worker.h"
+#include "state/globals.h"
 #include "text/code_page.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
@@ -21,6 +20,19 @@ namespace {
 
 // The groups of the result-table pattern that fill columns 1 to 8, in column order.
 constexpr std::array<int, 8> kGroupOfColumn = {2, 1, 5, 4, 3, 7, 6, 8};
+
+// The rows as the result list shows them, each led by its number from 1.
+std::vector<ListRow> ResultListRows(std::vector<BookCells> books) {
+    std::vector<ListRow> rows;
+    rows.reserve(books.size());
+    std::array<Text, 9> cells;
+    for (size_t i = 0; i < books.size(); ++i) {
+        cells[0] = DecimalText(static_cast<std::int64_t>(i) + 1);
+        std::move(books[i].begin(), books[i].end(), cells.begin() + 1);
+        rows.push_back(ToListRow(cells));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -42,7 +54,7 @@ const Text& NoHitMessage() {
 }
 
 void StartSearchBooks(SearchWindow& window) {
-    window.SuggestionList()->hide();
+    window.HideSuggestions();
     SearchRequest request{GuiRef<SearchWindow>(window), window.Sites().sourceSite1,
                           window.SearchRequests().Start()};
     StartWorker([request = std::move(request)] { SearchBooks(request); });
@@ -50,7 +62,7 @@ void StartSearchBooks(SearchWindow& window) {
 
 void SearchBooks(const SearchRequest& request) {
     Text keyword;
-    if (!request.window.Run([&](SearchWindow& w) { keyword = ToText(w.KeywordBox()->text()); })) {
+    if (!request.window.Run([&](SearchWindow& w) { keyword = w.KeywordText(); })) {
         return;
     }
     // The keyword goes into the address as GBK text, unencoded and untrimmed.
@@ -77,40 +89,36 @@ std::vector<BookCells> ResultRows(const Text& page) {
 }
 
 int FillResultList(const Text& page, const SearchRequest& request) {
-    const std::vector<BookCells> rows = ResultRows(page);
-    bool applied = false;
+    // The rows are made here, so that the GUI thread only takes them over, slice by slice.
+    std::vector<ListRow> rows = ResultListRows(ResultRows(page));
+    const int count = static_cast<int>(rows.size());
     MessageBoxHandle noHit;
-    // Deciding and showing in one step keeps the message with the search it belongs to.
-    request.window.Run([&](SearchWindow& w) {
-        if (!w.SearchRequests().IsLatest(request.number)) {
-            return;
-        }
-        applied = true;
-        ListView* list = w.ResultList();
-        list->DeleteAllRows();
-        if (rows.empty()) {
-            noHit = OpenMessageBox(NoHitMessage(), MessageIcon::kError);
-            return;
-        }
-        for (const BookCells& cells : rows) {
-            const int row = list->AppendRow();
-            list->SetCellText(row, 0, DecimalText(row + 1));
-            for (size_t i = 0; i < cells.size(); ++i) {
-                list->SetCellText(row, static_cast<int>(i) + 1, cells[i]);
+    const bool listed = RunInSlices<SearchWindow>(
+        request.window, std::move(rows), [&](SearchWindow& w, ListSlice& slice) {
+            if (!w.SearchRequests().IsLatest(request.number)) {
+                return false;
             }
-        }
-    });
+            if (slice.first) {
+                w.ClearResults();
+            }
+            // Deciding and showing in one step keeps the message with the search it belongs to.
+            if (count == 0) {
+                noHit = OpenMessageBox(NoHitMessage(), MessageIcon::kError);
+                return true;
+            }
+            w.AppendResults(std::move(slice.rows));
+            return true;
+        });
     noHit.WaitUntilClosed();
-    return applied ? static_cast<int>(rows.size()) : 0;
+    return listed ? count : 0;
 }
 
 void OpenSelectedBook(SearchWindow& window) {
-    const ListView* list = window.ResultList();
-    const int row = list->SelectedRow();
+    const int row = window.SelectedResultRow();
     if (row < 0) {
         return;
     }
-    OpenBook(window, list->CellText(row, 2), list->CellText(row, 1));
+    OpenBook(window, window.ResultCell(row, 2), window.ResultCell(row, 1));
     window.setVisible(false);
 }
 
@@ -119,10 +127,9 @@ void OpenBook(SearchWindow& window, const Text& address, const Text& title) {
     if (reader == nullptr) {
         return;
     }
-    reader->setVisible(true);
-    reader->setWindowTitle(ToQString(title));
+    reader->ShowBook(title);
     BookIndexUrl.Set(address);
-    StartWorker([ref = GuiRef<ReaderWindow>(*reader)] { LoadChapterIndex(ref); });
+    StartLoadChapterIndex(*reader);
 }
 
 }  // namespace moying

@@ -29,9 +29,11 @@ void StartSearchBooks(SearchWindow& window);
 // Worker: searches source site 1 for the keyword box text and fills the result list.
 void SearchBooks(const SearchRequest& request);
 
-// Replaces the rows of the result list with the rows of page's result table, or empties it and
-// shows the no-hit message when there are none; waits while that message is open. A search
-// overtaken by a newer one changes nothing. Answers the number of rows written.
+// Replaces the rows of the result list with the rows of page's result table, numbered from 1, or
+// empties it and shows the no-hit message when there are none; waits while that message is
+// open. The list starts again at its top. A long list goes over in slices, and a search
+// overtaken by a newer one stops at the next slice. Answers the number of rows listed, 0 when
+// overtaken.
 int FillResultList(const Text& page, const SearchRequest& request);
 
 // The rows that the result-table pattern finds in page, in match order.
@@ -43,8 +45,8 @@ const Text& ResultTablePattern();
 // "未找到内容，请重试或更换关键词"
 const Text& NoHitMessage();
 
-// GUI thread: the result list was double-clicked. Opens the selected row's book, if any, and
-// hides the search window.
+// GUI thread: the result list was double-clicked, or Enter was pressed on it. Opens the
+// selected row's book, if any, and hides the search window.
 void OpenSelectedBook(SearchWindow& window);
 
 // GUI thread: shows the reader window titled with the book's title and starts loading the

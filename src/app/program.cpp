@@ -1,8 +1,8 @@
 #include "app/program.h"
 
-#include "app/globals.h"
 #include "app/search_window.h"
 #include "runtime/gui_runtime.h"
+#include "state/globals.h"
 
 namespace moying {
 

@@ -4,17 +4,17 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
 #include <string_view>
 
 #include "app/book_search.h"
-#include "app/globals.h"
 #include "app/title_suggestions.h"
 #include "reader/reader_window.h"
 #include "runtime/edit_box.h"
-#include "runtime/list_view.h"
 #include "runtime/qt_text.h"
+#include "state/globals.h"
 #include "text/code_page.h"
 
 namespace moying {
@@ -107,13 +107,80 @@ void SearchWindow::WireEvents() {
     connect(keywordBox_, &EditBox::lostFocus, this, [this] { searchButton_->setDefault(false); });
     // textEdited fires for the user's changes only, not for the program's own writes.
     connect(keywordBox_, &QLineEdit::textEdited, this, [this] { StartFetchSuggestions(*this); });
-    connect(suggestionList_, &QListWidget::currentRowChanged, this,
-            [this] { ChooseSuggestion(*this); });
-    connect(suggestionList_, &QListWidget::itemClicked, this, [this] { ChooseSuggestion(*this); });
+    // Only the user's choice copies a title: a click, Enter, or moving through the list with the
+    // keys. The current row alone is no choice, as the list takes one whenever it gets the focus.
+    connect(suggestionList_, &QListWidget::itemSelectionChanged, this,
+            [this] { CopySuggestion(suggestionList_->selectedItems().value(0)); });
+    connect(suggestionList_, &QListWidget::itemClicked, this,
+            [this](const QListWidgetItem* item) { CopySuggestion(item); });
+    connect(suggestionList_, &QListWidget::itemActivated, this,
+            [this](const QListWidgetItem* item) { CopySuggestion(item); });
     connect(searchButton_, &QPushButton::clicked, this, [this] { StartSearchBooks(*this); });
-    connect(resultList_, &ListView::gotFocus, this, [this] { suggestionList_->hide(); });
-    connect(resultList_, &ListView::doubleClicked, this, [this] { OpenSelectedBook(*this); });
+    connect(resultList_, &ListView::gotFocus, this, [this] { HideSuggestions(); });
+    connect(resultList_, &ListView::listDoubleClicked, this, [this] { OpenSelectedBook(*this); });
+    connect(resultList_, &ListView::enterPressed, this, [this] { OpenSelectedBook(*this); });
     connect(siteList_, &QComboBox::activated, this, [this] { ChooseSite(); });
+}
+
+void SearchWindow::CopySuggestion(const QListWidgetItem* item) {
+    if (item != nullptr) {
+        // A write by the program: it starts no request and leaves the list as it is.
+        keywordBox_->setText(item->text());
+    }
+}
+
+Text SearchWindow::KeywordText() const {
+    Q_ASSERT(IsGuiThread());
+    return ToText(keywordBox_->text());
+}
+
+void SearchWindow::OfferSuggestions(const std::vector<Text>& titles) {
+    Q_ASSERT(IsGuiThread());
+    // The program's own changes are no choice of the user.
+    const QSignalBlocker blocker(suggestionList_);
+    suggestionList_->clear();
+    if (titles.empty()) {
+        suggestionList_->hide();
+        return;
+    }
+    suggestionList_->show();
+    for (const Text& title : titles) {
+        suggestionList_->addItem(ToQString(title));
+    }
+}
+
+std::vector<Text> SearchWindow::OfferedSuggestions() const {
+    Q_ASSERT(IsGuiThread());
+    std::vector<Text> titles;
+    for (int i = 0; i < suggestionList_->count(); ++i) {
+        titles.push_back(ToText(suggestionList_->item(i)->text()));
+    }
+    return titles;
+}
+
+void SearchWindow::HideSuggestions() {
+    Q_ASSERT(IsGuiThread());
+    suggestionList_->hide();
+}
+
+void SearchWindow::ClearResults() {
+    Q_ASSERT(IsGuiThread());
+    resultList_->DeleteAllRows();
+}
+
+void SearchWindow::AppendResults(std::vector<ListRow> rows) {
+    Q_ASSERT(IsGuiThread());
+    resultList_->AppendRows(std::move(rows));
+}
+
+int SearchWindow::SelectedResultRow() const {
+    Q_ASSERT(IsGuiThread());
+    return resultList_->SelectedRow();
+}
+
+Text SearchWindow::ResultCell(int row, int column) const {
+    Q_ASSERT(IsGuiThread());
+    return resultList_->CellText(row, column);
 }
 
 void SearchWindow::ChooseSite() {

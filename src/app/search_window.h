@@ -3,20 +3,23 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/site_addresses.h"
 #include "runtime/latest_request.h"
+#include "runtime/list_view.h"
 #include "runtime/window.h"
+#include "text/text.h"
 
 class QComboBox;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QStatusBar;
 
 namespace moying {
 
 class EditBox;
-class ListView;
 class ReaderWindow;
 
 class SearchWindow : public Window {
@@ -31,16 +34,26 @@ public:
     // nullptr once this window has closed.
     ReaderWindow* Reader() const { return reader_.get(); }
 
-    // The controls, for the work that the window's events start. GUI thread only.
-    QComboBox* SiteList() const { return siteList_; }
-    QStatusBar* StatusBar() const { return statusBar_; }
-    QPushButton* SearchButton() const { return searchButton_; }
-    EditBox* KeywordBox() const { return keywordBox_; }
-    QListWidget* SuggestionList() const { return suggestionList_; }
-    ListView* ResultList() const { return resultList_; }
-
     LatestRequest& SuggestionRequests() { return suggestionRequests_; }
     LatestRequest& SearchRequests() { return searchRequests_; }
+
+    // What the work behind the window's events asks of it; GUI thread only.
+
+    Text KeywordText() const;
+
+    // Replaces the titles on offer; the suggestion list shows when there are any and hides
+    // otherwise. The user's choice alone copies a title into the keyword box, not this.
+    void OfferSuggestions(const std::vector<Text>& titles);
+    std::vector<Text> OfferedSuggestions() const;
+    void HideSuggestions();
+
+    // Empties the result list and scrolls it back to the top.
+    void ClearResults();
+    void AppendResults(std::vector<ListRow> rows);
+    // -1 when no row is selected.
+    int SelectedResultRow() const;
+    // Empty for a cell outside the list.
+    Text ResultCell(int row, int column) const;
 
 signals:
     // The window has accepted a close request and its reader window is gone.
@@ -55,6 +68,7 @@ private:
     void WireEvents();
     void PlaceResizableControls();
     void ChooseSite();
+    void CopySuggestion(const QListWidgetItem* item);
 
     SiteAddresses sites_;
     // Owned by this window as their Qt parent.

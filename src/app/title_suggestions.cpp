@@ -1,11 +1,6 @@
 #include "app/title_suggestions.h"
 
-#include <QListWidget>
-#include <QSignalBlocker>
-
 #include "app/search_window.h"
-#include "runtime/edit_box.h"
-#include "runtime/qt_text.h"
 #include "runtime/worker.h"
 #include "text/code_page.h"
 #include "text/decode_escapes.h"
@@ -17,8 +12,10 @@
 namespace moying {
 
 const Text& SuggestionPattern() {
+    // An entry ends in a comma, or in the bracket that closes the array when it is the last.
     static const Text pattern = Utf8ToGbk(
-        ".#引号data#引号:.#引号category#引号:#引号书名#引号.,#引号value#引号:#引号(.*?)#引号},");
+        ".#引号data#引号:.#引号category#引号:#引号书名#引号.,#引号value#引号:#引号(.*?)#引号}[,\\]"
+        "]");
     return pattern;
 }
 
@@ -30,7 +27,7 @@ void StartFetchSuggestions(SearchWindow& window) {
 
 void FetchSuggestions(const SuggestionRequest& request) {
     Text keyword;
-    if (!request.window.Run([&](SearchWindow& w) { keyword = ToText(w.KeywordBox()->text()); })) {
+    if (!request.window.Run([&](SearchWindow& w) { keyword = w.KeywordText(); })) {
         return;
     }
     const Text address = request.serviceBase + "/ajax/Search/AutoComplete?query=" +
@@ -40,10 +37,9 @@ void FetchSuggestions(const SuggestionRequest& request) {
 
     // A list whose only title is what the box already holds offers nothing.
     request.window.Run([&](SearchWindow& w) {
-        QListWidget* list = w.SuggestionList();
-        if (w.SuggestionRequests().IsLatest(request.number) && list->count() == 1 &&
-            ToText(list->item(0)->text()) == ToText(w.KeywordBox()->text())) {
-            list->hide();
+        if (w.SuggestionRequests().IsLatest(request.number) &&
+            w.OfferedSuggestions() == std::vector<Text>{w.KeywordText()}) {
+            w.HideSuggestions();
         }
     });
 }
@@ -75,33 +71,12 @@ int FillSuggestionList(const Text& page, const SuggestionRequest& request) {
     const std::vector<Text> titles = SuggestionTitles(page);
     bool applied = false;
     request.window.Run([&](SearchWindow& w) {
-        if (!w.SuggestionRequests().IsLatest(request.number)) {
-            return;
-        }
-        applied = true;
-        QListWidget* list = w.SuggestionList();
-        // The program's own changes are no choice of the user.
-        const QSignalBlocker blocker(list);
-        list->clear();
-        if (titles.empty()) {
-            list->hide();
-            return;
-        }
-        list->show();
-        for (const Text& title : titles) {
-            list->addItem(ToQString(title));
+        if (w.SuggestionRequests().IsLatest(request.number)) {
+            applied = true;
+            w.OfferSuggestions(titles);
         }
     });
     return applied ? static_cast<int>(titles.size()) : 0;
-}
-
-void ChooseSuggestion(SearchWindow& window) {
-    const QListWidget* list = window.SuggestionList();
-    const QListWidgetItem* item = list->item(list->currentRow());
-    if (item != nullptr) {
-        // A write by the program: it starts no request and leaves the list as it is.
-        window.KeywordBox()->setText(item->text());
-    }
 }
 
 }  // namespace moying

@@ -39,7 +39,4 @@ std::vector<Text> SuggestionTitles(const Text& page);
 // The suggestion pattern, "#引号" standing for a double quote.
 const Text& SuggestionPattern();
 
-// GUI thread: the user chose a suggestion; it is copied into the keyword box.
-void ChooseSuggestion(SearchWindow& window);
-
 }  // namespace moying

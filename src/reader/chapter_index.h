@@ -1,13 +1,51 @@
-// The chapter index of the book opened last.
+// The chapter index of the book opened last: its page cut into the chapter list.
 #pragma once
 
+#include <vector>
+
 #include "runtime/gui_ref.h"
+#include "text/text.h"
 
 namespace moying {
 
 class ReaderWindow;
 
-// Worker: loads the chapter index of the book at BookIndexUrl into the reader window.
-void LoadChapterIndex(const GuiRef<ReaderWindow>& reader);
+struct IndexRequest {
+    GuiRef<ReaderWindow> reader;
+    Text address;    // the index page, taken from BookIndexUrl when the load starts
+    int number = 0;  // from ReaderWindow::IndexLoads
+};
+
+// One chapter link of an index page, as written there.
+struct ChapterLink {
+    Text address;
+    Text name;
+};
+
+// GUI thread: numbers a new index load for the book at BookIndexUrl and starts
+// LoadChapterIndex for it on a worker.
+void StartLoadChapterIndex(ReaderWindow& reader);
+
+// Worker: fetches the index page and fills the chapter list from it.
+void LoadChapterIndex(const IndexRequest& request);
+
+// The part of an index page that lists the book's chapters: after the first "正文" up to the
+// next "</html>"; empty when either is missing.
+Text CutChapterIndex(const Text& page);
+
+// The chapter links of the cut index text, in page order.
+std::vector<ChapterLink> ChapterLinks(const Text& indexText);
+
+// The pattern of one chapter link, "#引号" standing for a double quote.
+const Text& ChapterLinkPattern();
+
+// "未找到内容，请重试或更换关键词"
+const Text& NoChaptersMessage();
+
+// Replaces the chapter list with the links of indexText numbered from 1, sorts it, selects row
+// 0 and starts loading its chapter; with no links, empties the list and shows the no-chapters
+// message, waiting while it is open. An index load overtaken by a newer one changes nothing
+// more. Answers the number of chapters listed.
+int FillChapterList(const Text& indexText, const IndexRequest& request);
 
 }  // namespace moying

@@ -1,17 +1,224 @@
 #include "reader/reader_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <algorithm>
+#include <string_view>
+
+#include "reader/chapter_order.h"
+#include "reader/chapter_text.h"
+#include "reader/navigation.h"
+#include "reader/pack_book.h"
+#include "runtime/fonts.h"
+#include "runtime/qt_text.h"
+#include "text/code_page.h"
+#include "text/text_primitives.h"
+#include "web/resolve_address.h"
 
 namespace moying {
 namespace {
 
+// The controls below are placed in the client area.
 constexpr WindowForm kForm{50, 50, 912, 741};
+constexpr int kClientWidth = kForm.ClientSize().width();
+constexpr int kClientHeight = kForm.ClientSize().height();
+
+constexpr QRect kOrderButtonPlace(2, 0, 68, 24);
+constexpr QRect kPackButtonPlace(70, 0, 68, 24);
+constexpr QRect kCacheButtonPlace(139, 0, 68, 24);
+constexpr QRect kChapterListPlace(0, 25, 208, 664);
+constexpr QRect kTitleLabelPlace(256, 2, 552, 40);
+constexpr QRect kRowIndexLabelPlace(280, 16, 80, 24);
+constexpr QRect kSmallerButtonPlace(822, 22, 39, 25);
+constexpr QRect kLargerButtonPlace(861, 17, 45, 30);
+constexpr QRect kTextBoxPlace(208, 47, 699, 608);
+constexpr QRect kPreviousButtonPlace(256, 655, 184, 32);
+constexpr QRect kBackButtonPlace(457, 655, 184, 32);
+constexpr QRect kNextButtonPlace(657, 655, 184, 32);
+constexpr QRect kStatusBarPlace(0, 690, 906, 20);
+
+constexpr int kTextPixels = 19;
+constexpr int kTitlePixels = 35;
+constexpr int kSizeButtonPixels = 21;
+constexpr QColor kTextBackground(233, 250, 255);
+
+QString Caption(std::string_view utf8) {
+    return ToQString(Utf8ToGbk(utf8));
+}
+
+std::vector<ListColumn> ChapterColumns() {
+    return {{Utf8ToGbk("序"), 35}, {Utf8ToGbk("章节名"), 150}, {Utf8ToGbk("地址"), 0}};
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view caption,
+                        const QRect& place) {
+    auto* button = new QPushButton(Caption(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QRect Moved(const QRect& place, int dx, int dy) {
+    return place.translated(dx, dy);
+}
+
+QRect Grown(const QRect& place, int dw, int dh) {
+    return QRect(place.x(), place.y(), std::max(0, place.width() + dw),
+                 std::max(0, place.height() + dh));
+}
 
 }  // namespace
 
 ReaderWindow::ReaderWindow(QWidget* owner) : Window(owner) {
     PlaceWindow(kForm);
     setWindowTitle(QString());
+    CreateControls();
+    WireEvents();
+}
+
+ReaderWindow::~ReaderWindow() {
+    // The controls still signal while the base class destroys them; none of that may reach
+    // the handlers of this half-destroyed window.
+    for (QObject* child : children()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
+
+void ReaderWindow::CreateControls() {
+    // Created in the order of the window's form, which is also the order of the focus chain.
+    orderButton_ = MakeButton(this, "按钮1", "倒序", kOrderButtonPlace);
+    packButton_ = MakeButton(this, "按钮2", "打包", kPackButtonPlace);
+    cacheButton_ = MakeButton(this, "按钮3", "全部缓存", kCacheButtonPlace);
+
+    chapterList_ = new ListView(this);
+    chapterList_->setObjectName(QStringLiteral("超级列表框1"));
+    chapterList_->SetColumns(ChapterColumns());
+
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setObjectName(QStringLiteral("标签1"));
+    titleLabel_->setFont(CjkFont(kTitlePixels, 700));
+
+    rowIndexLabel_ = new QLabel(this);
+    rowIndexLabel_->setObjectName(QStringLiteral("标签2"));
+    rowIndexLabel_->setGeometry(kRowIndexLabelPlace);
+    rowIndexLabel_->hide();
+
+    smallerButton_ = MakeButton(this, "按钮5", "A-", kSmallerButtonPlace);
+    smallerButton_->setFont(CjkFont(kSizeButtonPixels));
+    largerButton_ = MakeButton(this, "按钮4", "A+", kLargerButtonPlace);
+    largerButton_->setFont(CjkFont(kSizeButtonPixels));
+
+    textBox_ = new QPlainTextEdit(this);
+    textBox_->setObjectName(QStringLiteral("编辑框1"));
+    textBox_->setReadOnly(true);
+    textBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    textBox_->setFrameShape(QFrame::NoFrame);
+    textBox_->setFont(CjkPointFont(kTextPixels));
+    QPalette colours = textBox_->palette();
+    colours.setColor(QPalette::Base, kTextBackground);
+    colours.setColor(QPalette::Text, Qt::black);
+    // The selection is not shown while the box has no focus.
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, kTextBackground);
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    textBox_->setPalette(colours);
+
+    previousButton_ = MakeButton(this, "按钮7", "上一章", kPreviousButtonPlace);
+    backButton_ = MakeButton(this, "按钮8", "返回主程序", kBackButtonPlace);
+    nextButton_ = MakeButton(this, "按钮6", "下一章", kNextButtonPlace);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("状态条1"));
+    statusBar_->setSizeGripEnabled(false);
+    statusText_ = new QLabel(statusBar_);
+    statusText_->setObjectName(QStringLiteral("状态文本"));
+    statusBar_->addWidget(statusText_, 1);
+    packProgress_ = new QProgressBar(statusBar_);
+    packProgress_->setObjectName(QStringLiteral("打包进度"));
+    packProgress_->setMaximumWidth(200);
+    packProgress_->setFormat(QStringLiteral("%v/%m"));
+    statusBar_->addPermanentWidget(packProgress_);
+    packProgress_->hide();
+
+    PlaceResizableControls();
+}
+
+void ReaderWindow::WireEvents() {
+    connect(orderButton_, &QPushButton::clicked, this, [this] { ToggleOrder(*this); });
+    connect(packButton_, &QPushButton::clicked, this, [this] { PackBook(*this); });
+    connect(cacheButton_, &QPushButton::clicked, this, [] { ShowCacheNotice(); });
+    connect(chapterList_, &ListView::headerClicked, this,
+            [this](int column) { OnChapterHeaderClicked(*this, column); });
+    connect(chapterList_, &ListView::listDoubleClicked, this,
+            [this] { OpenSelectedChapter(*this); });
+    connect(chapterList_, &ListView::enterPressed, this, [this] { OpenSelectedChapter(*this); });
+    connect(smallerButton_, &QPushButton::clicked, this, [this] { ChangeTypeSize(*this, -1); });
+    connect(largerButton_, &QPushButton::clicked, this, [this] { ChangeTypeSize(*this, 1); });
+    connect(previousButton_, &QPushButton::clicked, this, [this] { PreviousChapter(*this); });
+    connect(backButton_, &QPushButton::clicked, this, [this] { ReturnToOwner(); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { NextChapter(*this); });
+
+    // Keys a reader expects: Ctrl+Plus and Ctrl+Minus change the type size; Left and Right
+    // turn the page wherever the focus is, but in the chapter list.
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this] { ChangeTypeSize(*this, 1); });
+    }
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+            [this] { ChangeTypeSize(*this, -1); });
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (control != chapterList_ && !chapterList_->isAncestorOf(control)) {
+            control->installEventFilter(this);
+        }
+    }
+}
+
+bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Left) {
+                PreviousChapter(*this);
+                return true;
+            }
+            if (key->key() == Qt::Key_Right) {
+                NextChapter(*this);
+                return true;
+            }
+        }
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void ReaderWindow::PlaceResizableControls() {
+    // The text box and the chapter list take any room beyond the default size; the controls
+    // beneath and beside them keep their distance to the window's edges.
+    const int dw = width() - kClientWidth;
+    const int dh = height() - kClientHeight;
+    chapterList_->setGeometry(Grown(kChapterListPlace, 0, dh));
+    titleLabel_->setGeometry(Grown(kTitleLabelPlace, dw, 0));
+    smallerButton_->setGeometry(Moved(kSmallerButtonPlace, dw, 0));
+    largerButton_->setGeometry(Moved(kLargerButtonPlace, dw, 0));
+    textBox_->setGeometry(Grown(kTextBoxPlace, dw, dh));
+    previousButton_->setGeometry(Moved(kPreviousButtonPlace, dw / 2, dh));
+    backButton_->setGeometry(Moved(kBackButtonPlace, dw / 2, dh));
+    nextButton_->setGeometry(Moved(kNextButtonPlace, dw / 2, dh));
+    statusBar_->setGeometry(Grown(Moved(kStatusBarPlace, 0, dh), dw, 0));
+}
+
+void ReaderWindow::resizeEvent(QResizeEvent* event) {
+    Window::resizeEvent(event);
+    PlaceResizableControls();
 }
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {
@@ -20,6 +227,128 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
     if (parentWidget() != nullptr) {
         parentWidget()->show();
     }
+}
+
+void ReaderWindow::ReturnToOwner() {
+    if (parentWidget() != nullptr) {
+        parentWidget()->show();
+    }
+    hide();
+}
+
+void ReaderWindow::ShowBook(const Text& title) {
+    setVisible(true);
+    setWindowTitle(ToQString(title));
+}
+
+QString ReaderWindow::BookTitle() const {
+    return windowTitle();
+}
+
+void ReaderWindow::ClearChapters(const Text& indexAddress) {
+    chapterList_->DeleteAllRows();
+    indexAddress_ = indexAddress;
+}
+
+void ReaderWindow::AppendChapters(std::vector<ListRow> rows) {
+    chapterList_->AppendRows(std::move(rows));
+}
+
+int ReaderWindow::ChapterCount() const {
+    return chapterList_->RowCount();
+}
+
+Text ReaderWindow::ChapterNumber(int row) const {
+    return chapterList_->CellText(row, 0);
+}
+
+Text ReaderWindow::ChapterName(int row) const {
+    return chapterList_->CellText(row, 1);
+}
+
+Text ReaderWindow::ChapterLink(int row) const {
+    return chapterList_->CellText(row, 2);
+}
+
+Text ReaderWindow::ChapterAddress(int row) const {
+    return ResolveAddress(indexAddress_, ChapterLink(row));
+}
+
+int ReaderWindow::SelectedChapterRow() const {
+    return chapterList_->SelectedRow();
+}
+
+void ReaderWindow::SelectChapterRow(int row) {
+    chapterList_->SelectRow(row);
+}
+
+void ReaderWindow::SortChapterList() {
+    SortListByColumn(*chapterList_, 0, sortAscending_);
+    orderButton_->setText(ToQString(OrderCaptionFor(ChapterNumber(0))));
+}
+
+Text ReaderWindow::CurrentRowText() const {
+    return ToText(rowIndexLabel_->text());
+}
+
+void ReaderWindow::SetCurrentRow(int row) {
+    rowIndexLabel_->setText(ToQString(DecimalText(row)));
+}
+
+Text ReaderWindow::OrderCaption() const {
+    return ToText(orderButton_->text());
+}
+
+void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
+    textBoxShowsPack_ = false;
+    textBox_->setPlainText(text);
+    titleLabel_->setText(ToQString(name));
+}
+
+QString ReaderWindow::ChapterText() const {
+    return textBox_->toPlainText();
+}
+
+int ReaderWindow::TypeSize() const {
+    return textBox_->font().pointSize();
+}
+
+void ReaderWindow::SetTypeSize(int points) {
+    QFont font = textBox_->font();
+    font.setPointSize(points);
+    textBox_->setFont(font);
+}
+
+void ReaderWindow::BeginPacking(int chapters) {
+    packing_ = true;
+    packButton_->setEnabled(false);
+    textBox_->clear();
+    textBoxShowsPack_ = true;
+    packProgress_->setRange(0, std::max(chapters, 1));
+    packProgress_->setValue(0);
+    packProgress_->show();
+}
+
+void ReaderWindow::ShowPackedChapter(const QString& block, const Text& name, int done) {
+    if (textBoxShowsPack_) {
+        // Appending at the end costs the size of the block, not of the book.
+        QTextCursor end(textBox_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(block);
+    }
+    SetStatus(Caption("正在加载 ") + ToQString(name));
+    packProgress_->setValue(done);
+}
+
+void ReaderWindow::EndPacking(const QString& status) {
+    packing_ = false;
+    packButton_->setEnabled(true);
+    packProgress_->hide();
+    SetStatus(status);
+}
+
+void ReaderWindow::SetStatus(const QString& text) {
+    statusText_->setText(text);
 }
 
 }  // namespace moying

@@ -1,8 +1,22 @@
 // The reader window: one book at a time. Created hidden by its owner, the search window, and
-// never destroyed before it.
+// never destroyed before it. It holds its controls and the reader's state and offers the
+// actions that the reader's work (chapter index, chapter text, navigation, packing) calls;
+// all of them run on the GUI thread.
 #pragma once
 
+#include <QString>
+#include <vector>
+
+#include "runtime/latest_request.h"
+#include "runtime/list_view.h"
 #include "runtime/window.h"
+#include "text/text.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
 
 namespace moying {
 
@@ -11,10 +25,91 @@ class ReaderWindow : public Window {
 
 public:
     explicit ReaderWindow(QWidget* owner);
+    ~ReaderWindow() override;
+
+    // Shows the window titled with the book's title.
+    void ShowBook(const Text& title);
+    // The title of the book shown, as the window carries it.
+    QString BookTitle() const;
+
+    // The chapter list: "序" (number), "章节名" (name), "地址" (the link as written).
+    // Empties the list; its links are read relative to indexAddress from now on.
+    void ClearChapters(const Text& indexAddress);
+    void AppendChapters(std::vector<ListRow> rows);
+    int ChapterCount() const;
+    // Column 0, 1 and 2 of row; empty for a row outside the list.
+    Text ChapterNumber(int row) const;
+    Text ChapterName(int row) const;
+    Text ChapterLink(int row) const;
+    // The address to fetch the chapter of row from: its link read relative to the index page.
+    Text ChapterAddress(int row) const;
+    int SelectedChapterRow() const;
+    // Selects the row without scrolling the list.
+    void SelectChapterRow(int row);
+    // Reverses the list by chapter number (the column sort of the list) and flips the
+    // direction flag; the order button follows the new order.
+    void SortChapterList();
+
+    // The current row index, kept as decimal text in the hidden row-index label.
+    Text CurrentRowText() const;
+    void SetCurrentRow(int row);
+    // The order button's caption: "倒序" while row 0 holds chapter 1, "正序" otherwise.
+    Text OrderCaption() const;
+
+    // The chapter shown: its name above, its text in the text box.
+    void ShowChapter(const Text& name, const QString& text);
+    QString ChapterText() const;
+    // Type size of the text box in points.
+    int TypeSize() const;
+    void SetTypeSize(int points);
+
+    // Packing: the text box shows the growing book until a chapter is shown.
+    void BeginPacking(int chapters);
+    void ShowPackedChapter(const QString& block, const Text& name, int done);
+    void EndPacking(const QString& status);
+    bool IsPacking() const { return packing_; }
+
+    LatestRequest& IndexLoads() { return indexLoads_; }
+    LatestRequest& ChapterLoads() { return chapterLoads_; }
 
 protected:
     // The close box only hides the reader and brings its owner back.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void WireEvents();
+    void PlaceResizableControls();
+    void ReturnToOwner();
+    void SetStatus(const QString& text);
+
+    // Owned by this window as their Qt parent.
+    QPushButton* orderButton_ = nullptr;
+    QPushButton* packButton_ = nullptr;
+    QPushButton* cacheButton_ = nullptr;
+    ListView* chapterList_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* rowIndexLabel_ = nullptr;
+    QPushButton* smallerButton_ = nullptr;
+    QPushButton* largerButton_ = nullptr;
+    QPlainTextEdit* textBox_ = nullptr;
+    QPushButton* previousButton_ = nullptr;
+    QPushButton* backButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QProgressBar* packProgress_ = nullptr;
+
+    // Direction of the last column sort; the first sort of a run is ascending.
+    bool sortAscending_ = false;
+    // The index page the listed chapters came from.
+    Text indexAddress_;
+    bool packing_ = false;
+    bool textBoxShowsPack_ = false;
+    LatestRequest indexLoads_;
+    LatestRequest chapterLoads_;
 };
 
 }  // namespace moying

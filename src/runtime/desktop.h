@@ -1,12 +1,12 @@
 // Where the user's files go.
 #pragma once
 
-#include "text/text.h"
+#include <QString>
 
 namespace moying {
 
 // The user's desktop directory as the desktop names it (XDG_DESKTOP_DIR), without a trailing
-// separator; the home directory when there is none.
-Text DesktopDirectory();
+// separator; the home directory when there is none. It may not exist yet.
+QString DesktopDirectory();
 
 }  // namespace moying

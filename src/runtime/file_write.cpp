@@ -2,12 +2,10 @@
 
 #include <QSaveFile>
 
-#include "runtime/qt_text.h"
-
 namespace moying {
 
-bool WriteBytesToFile(const Text& path, std::string_view bytes) {
-    QSaveFile file(ToQString(path));
+bool WriteBytesToFile(const QString& path, std::string_view bytes) {
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }

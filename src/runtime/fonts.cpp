@@ -1,16 +1,38 @@
 #include "runtime/fonts.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 namespace moying {
+namespace {
 
-QFont CjkFont(int pixelHeight, int weight) {
+QFont CjkFamilies(int weight) {
     QFont font;
     font.setFamilies(QStringList{QStringLiteral("Noto Sans CJK SC"),
                                  QStringLiteral("Noto Sans CJK"),
                                  QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(pixelHeight);
     font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+double VerticalDotsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY()
+                                                                  : 96.0;
+}
+
+}  // namespace
+
+QFont CjkFont(int pixelHeight, int weight) {
+    QFont font = CjkFamilies(weight);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QFont CjkPointFont(int pixelHeight, int weight) {
+    QFont font = CjkFamilies(weight);
+    font.setPointSizeF(pixelHeight * 72.0 / VerticalDotsPerInch());
     return font;
 }
 

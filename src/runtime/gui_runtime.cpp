@@ -5,7 +5,7 @@
 
 #include "runtime/fonts.h"
 #include "runtime/gui_dispatcher.h"
-#include "runtime/process_events.h"
+#include "runtime/fetch_guard.h"
 #include "web/process_events_hook.h"
 
 namespace moying {
@@ -22,7 +22,7 @@ GuiRuntime::GuiRuntime(int argc, char** argv)
     // workers opened are still on screen.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(CjkFont(kDefaultFontPixels));
-    SetProcessEventsHook(&ProcessGuiEvents);
+    SetProcessEventsHook(&CheckFetchOffGuiThread);
 }
 
 GuiRuntime::~GuiRuntime() {

@@ -3,8 +3,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QtGlobal>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -122,13 +122,13 @@ bool GuiSignal::IsRaised() const {
 }
 
 bool GuiSignal::Wait() const {
-    DispatchState& state = State();
+    // Waiting on the GUI thread would need a nested event loop, in which a window could be
+    // freed under its own running handler.
+    Q_ASSERT_X(!IsGuiThread(), "GuiSignal::Wait", "the GUI thread never waits");
     if (IsGuiThread()) {
-        while (!IsRaised() && !IsProgramEnding()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
         return IsRaised();
     }
+    DispatchState& state = State();
     std::unique_lock lock(state.mutex);
     state.changed.wait(lock, [&] { return raised_ || state.ending; });
     return raised_;

@@ -60,8 +60,8 @@ public:
     void Raise();
     bool IsRaised() const;
 
-    // Blocks until the flag is raised; on the GUI thread events keep being processed meanwhile.
-    // Answers false when the program began to end first.
+    // Blocks a worker until the flag is raised; answers false when the program began to end
+    // first. Never called on the GUI thread, which does not wait.
     bool Wait() const;
 
 private:

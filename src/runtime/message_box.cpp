@@ -48,6 +48,10 @@ MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& 
 }
 
 void ShowMessage(const Text& text, MessageIcon icon, const Text& title) {
+    if (IsGuiThread()) {
+        OpenMessageBox(text, icon, title);
+        return;
+    }
     MessageBoxHandle box;
     if (RunOnGuiThread([&] { box = OpenMessageBox(text, icon, title); })) {
         box.WaitUntilClosed();

@@ -20,7 +20,7 @@ public:
     // No box at all: waiting returns at once.
     MessageBoxHandle() = default;
 
-    // Blocks until the box is closed or the program ends.
+    // Blocks a worker until the box is closed or the program ends; never used on the GUI thread.
     void WaitUntilClosed() const;
 
 private:
@@ -34,7 +34,8 @@ private:
 // one step.
 MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& title = {});
 
-// Shows a box from any thread and waits until the user closes it (or the program ends).
+// Shows a box from any thread. A worker waits until the user closes it (or the program ends);
+// the GUI thread opens it and goes on.
 void ShowMessage(const Text& text, MessageIcon icon, const Text& title = {});
 
 }  // namespace moying

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <string>
+
 #include "app/search_window_fixture.h"
 #include "reader/reader_window.h"
 #include "text/text_primitives.h"
@@ -17,6 +20,22 @@ const std::vector<std::vector<std::string>> kThreeRows = {
     {"3", "斗破乾坤", "/book/3/", "北辰", "第七十七章 雷", "/book/3/77.html", "22-11-30", "310K",
      "连载"},
 };
+
+// A page of the site's result table with count rows; book i is "Book i" at "/book/i/".
+std::string LongResultPage(int count) {
+    std::string page = "<table class=\"grid\">\r\n";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        page += "  <tr>\r\n    <td class=\"odd\"><a href=\"/book/" + n + "/\">Book " + n +
+                "</a></td>\r\n    <td class=\"even\"><a href=\"/book/" + n +
+                "/1.html\" target=\"_blank\">one</a></td>\r\n"
+                "    <td class=\"odd\">author</td>\r\n"
+                "\t<td class=\"even\">1K</td>\r\n"
+                "    <td class=\"odd\" align=\"center\">24-01-01</td>\r\n"
+                "    <td class=\"even\" align=\"center\">done</td>\r\n  </tr>\r\n";
+    }
+    return page + "</table>\r\n";
+}
 
 TEST(ResultTablePattern, IsSixLinesJoinedByCrLfAndTheSitesIndents) {
     const Text& pattern = ResultTablePattern();
@@ -57,6 +76,27 @@ TEST_F(SearchWindowTest, ASearchFillsTheNineColumnsFromTheSitesTable) {
     // The address columns hold the addresses while out of sight.
     EXPECT_EQ(Results()->columnWidth(2), 0);
     EXPECT_EQ(Results()->CellText(2, 5), "/book/3/77.html");
+}
+
+TEST_F(SearchWindowTest, ALongListIsNumberedThroughAndANewSearchStartsAtItsTop) {
+    site.SetSearchPage("long", LongResultPage(3000));
+    site.SetSearchPage("longer", LongResultPage(2500));
+    Keyword()->setText(QStringLiteral("long"));
+    SearchButton()->click();
+    Settle();
+    ASSERT_EQ(Results()->RowCount(), 3000);
+    EXPECT_EQ(ResultRow(2000)[0], "2001");
+    EXPECT_EQ(ResultRow(2999)[0], "3000");
+    EXPECT_EQ(ResultRow(2999)[1], "Book 3000");
+    Results()->scrollToBottom();
+    ASSERT_GT(Results()->indexAt(QPoint(0, 0)).row(), 0);
+
+    Keyword()->setText(QStringLiteral("longer"));
+    SearchButton()->click();
+    Settle();
+    ASSERT_EQ(Results()->RowCount(), 2500);
+    EXPECT_EQ(Results()->indexAt(QPoint(0, 0)).row(), 0);
+    EXPECT_EQ(Results()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(SearchWindowTest, AnEmptyKeywordIsSearchedAsIt) {
@@ -134,7 +174,7 @@ TEST_F(SearchWindowTest, ADoubleClickOpensTheSelectedBookInTheReader) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(BookIndexUrl.Get(), "");
 
-    const QPoint second = Results()->visualItemRect(Results()->topLevelItem(1)).center();
+    const QPoint second = Results()->visualRect(Results()->model()->index(1, 0)).center();
     QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, second);
     EXPECT_TRUE(reader->isVisible());
@@ -149,6 +189,27 @@ TEST_F(SearchWindowTest, ADoubleClickOpensTheSelectedBookInTheReader) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Reader(), reader);
     EXPECT_EQ(Results()->RowCount(), 3);
+}
+
+TEST_F(SearchWindowTest, EnterOnAResultRowOpensItsBook) {
+    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
+    Keyword()->setText(QStringLiteral("斗破"));
+    SearchButton()->click();
+    Settle();
+    ASSERT_EQ(Results()->RowCount(), 3);
+    ReaderWindow* reader = window->Reader();
+
+    Results()->setFocus();
+    Results()->clearSelection();
+    QTest::keyClick(Results(), Qt::Key_Return);
+    EXPECT_FALSE(reader->isVisible());
+
+    Results()->SelectRow(2);
+    QTest::keyClick(Results(), Qt::Key_Return);
+    EXPECT_TRUE(reader->isVisible());
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("斗破乾坤"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(BookIndexUrl.Get(), "/book/3/");
 }
 
 }  // namespace

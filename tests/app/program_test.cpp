@@ -14,13 +14,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/globals.h"
 #include "app/search_window.h"
+#include "app/search_window_fixture.h"
 #include "app/test_site.h"
 #include "gbk.h"
 #include "runtime/edit_box.h"
 #include "runtime/gui_test_support.h"
 #include "runtime/worker.h"
+#include "state/globals.h"
 
 namespace moying::test {
 namespace {
@@ -55,9 +56,10 @@ void DriveWindow() {
         std::fputs("no search window\n", stderr);
         std::_Exit(3);
     }
-    window->KeywordBox()->setFocus();
-    TypeText(window->KeywordBox(), QStringLiteral("慢"));
-    QTest::mouseClick(window->SearchButton(), Qt::LeftButton);
+    auto* keyword = FindControl<EditBox>(*window, QStringLiteral("编辑框1"));
+    keyword->setFocus();
+    TypeText(keyword, QStringLiteral("慢"));
+    QTest::mouseClick(FindControl<QPushButton>(*window, QStringLiteral("按钮1")), Qt::LeftButton);
     auto* poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [window] {
         const bool blocked = scenario == Scenario::kFetchStalls

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/search_window.h"
 #include "app/test_site.h"
 #include "gbk.h"
@@ -19,11 +18,21 @@
 #include "runtime/gui_test_support.h"
 #include "runtime/list_view.h"
 #include "runtime/qt_text.h"
+#include "state/globals.h"
 
 namespace moying::test {
 
 inline constexpr const char* kSuggestPath = "/ajax/Search/AutoComplete";
 inline constexpr const char* kSearchPath = "/modules/article/search.php";
+
+// A control of window by its form name. The reader window, a child of the search window, repeats
+// those names, so only the window's own controls count.
+template <typename Control>
+Control* FindControl(const QWidget& window, const QString& name) {
+    auto* control = window.findChild<Control*>(name, Qt::FindDirectChildrenOnly);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+}
 
 class SearchWindowTest : public ::testing::Test {
 protected:
@@ -46,10 +55,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    EditBox* Keyword() const { return window->KeywordBox(); }
-    QListWidget* Suggestions() const { return window->SuggestionList(); }
-    ListView* Results() const { return window->ResultList(); }
-    QPushButton* SearchButton() const { return window->SearchButton(); }
+    QComboBox* SiteList() const {
+        return FindControl<QComboBox>(*window, QStringLiteral("组合框1"));
+    }
+    QPushButton* SearchButton() const {
+        return FindControl<QPushButton>(*window, QStringLiteral("按钮1"));
+    }
+    EditBox* Keyword() const { return FindControl<EditBox>(*window, QStringLiteral("编辑框1")); }
+    QListWidget* Suggestions() const {
+        return FindControl<QListWidget>(*window, QStringLiteral("列表框1"));
+    }
+    ListView* Results() const {
+        return FindControl<ListView>(*window, QStringLiteral("超级列表框1"));
+    }
 
     // Clicks into the keyword box and types text (UTF-8) key by key, as a user does.
     void TypeKeyword(const char* utf8) {
@@ -60,7 +78,7 @@ protected:
     // Moves the focus away and back into the keyword box, which asks for suggestions for
     // whatever it holds.
     void RefocusKeyword() {
-        window->SiteList()->setFocus();
+        SiteList()->setFocus();
         Keyword()->setFocus();
     }
 
@@ -79,7 +97,7 @@ protected:
 
     std::vector<std::string> ResultRow(int row) const {
         std::vector<std::string> cells;
-        for (int column = 0; column < Results()->columnCount(); ++column) {
+        for (int column = 0; column < Results()->ColumnCount(); ++column) {
             cells.push_back(Utf8(Results()->CellText(row, column)));
         }
         return cells;

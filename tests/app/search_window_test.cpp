@@ -14,11 +14,6 @@
 namespace moying::test {
 namespace {
 
-template <typename Control>
-Control* FindControl(QWidget& window, const QString& name) {
-    return window.findChild<Control*>(name, Qt::FindDirectChildrenOnly);
-}
-
 TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("墨萤小说阅读器 测试版"));
     EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(50, 50));
@@ -45,11 +40,12 @@ TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
             << control.widget->objectName().toStdString();
     }
 
-    EXPECT_EQ(window->SiteList()->count(), 1);
-    EXPECT_EQ(window->SiteList()->itemText(0), QStringLiteral("资源站1"));
-    EXPECT_EQ(window->SiteList()->currentIndex(), 0);
-    EXPECT_FALSE(window->SiteList()->isEditable());
-    EXPECT_TRUE(window->StatusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(SiteList()->count(), 1);
+    EXPECT_EQ(SiteList()->itemText(0), QStringLiteral("资源站1"));
+    EXPECT_EQ(SiteList()->currentIndex(), 0);
+    EXPECT_FALSE(SiteList()->isEditable());
+    EXPECT_TRUE(
+        FindControl<QStatusBar>(*window, QStringLiteral("状态条1"))->currentMessage().isEmpty());
     EXPECT_EQ(SearchButton()->text(), QStringLiteral("搜索"));
     EXPECT_FALSE(SearchButton()->isDefault());
     EXPECT_TRUE(Keyword()->text().isEmpty());
@@ -65,9 +61,10 @@ TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
         {QStringLiteral("更新时间"), 100}, {QStringLiteral("字数"), 50},
         {QStringLiteral("状态"), 75},
     };
-    ASSERT_EQ(Results()->columnCount(), static_cast<int>(columns.size()));
-    for (int i = 0; i < Results()->columnCount(); ++i) {
-        EXPECT_EQ(Results()->headerItem()->text(i), columns[static_cast<size_t>(i)].first);
+    ASSERT_EQ(Results()->ColumnCount(), static_cast<int>(columns.size()));
+    for (int i = 0; i < Results()->ColumnCount(); ++i) {
+        EXPECT_EQ(Results()->model()->headerData(i, Qt::Horizontal).toString(),
+                  columns[static_cast<size_t>(i)].first);
         EXPECT_EQ(Results()->columnWidth(i), columns[static_cast<size_t>(i)].second) << i;
     }
     EXPECT_TRUE(Results()->header()->defaultAlignment() & Qt::AlignLeft);
@@ -88,14 +85,15 @@ TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
 
 TEST_F(SearchWindowTest, ChoosingTheSiteSetsTheSourceSiteBase) {
     SourceSiteBase.Set("elsewhere");
-    emit window->SiteList()->activated(0);
+    emit SiteList()->activated(0);
     EXPECT_EQ(SourceSiteBase.Get(), site.Addresses().sourceSite1);
 }
 
 TEST_F(SearchWindowTest, TheResultListTakesTheRoomOfALargerWindow) {
     window->resize(853, 642);
     EXPECT_EQ(Results()->geometry(), QRect(8, 34, 836, 583));
-    EXPECT_EQ(window->StatusBar()->geometry(), QRect(0, 613, 834, 20));
+    EXPECT_EQ(FindControl<QStatusBar>(*window, QStringLiteral("状态条1"))->geometry(),
+              QRect(0, 613, 834, 20));
     EXPECT_EQ(Keyword()->geometry(), QRect(8, 5, 200, 24));
 }
 
@@ -154,7 +152,7 @@ TEST_F(SearchWindowTest, SearchAndTheResultListFocusHideTheSuggestionList) {
     QTest::mouseClick(Keyword(), Qt::LeftButton);
     Settle();
     ASSERT_TRUE(Suggestions()->isVisible());
-    window->SiteList()->setFocus();  // leaving the keyword box by other means keeps the list
+    SiteList()->setFocus();  // leaving the keyword box by other means keeps the list
     EXPECT_TRUE(Suggestions()->isVisible());
     QTest::mouseClick(SearchButton(), Qt::LeftButton);
     EXPECT_FALSE(Suggestions()->isVisible());

@@ -31,7 +31,7 @@ std::string ServiceReply(const std::vector<std::pair<const char*, const char*>>&
     return json + "]}";
 }
 
-TEST(SuggestionTitles, ListsBookTitlesOfEntriesFollowedByAComma) {
+TEST(SuggestionTitles, ListsTheBookTitlesOfEveryEntryUpToTheLast) {
     struct Case {
         const char* json;  // UTF-8, turned into GBK
         std::vector<const char*> titles;
@@ -39,14 +39,19 @@ TEST(SuggestionTitles, ListsBookTitlesOfEntriesFollowedByAComma) {
     const std::vector<Case> cases = {
         {R"([{"data":{"category":"书名"},"value":"甲"},{"data":{"category":"书名"},"value":"乙"},)"
          R"({"data":{"category":"书名"},"value":"丙"}])",
-         {"甲", "乙"}},
+         {"甲", "乙", "丙"}},
         {R"([{"data":{"category":"作者"},"value":"甲"},{"data":{"category":"书名"},"value":"乙"},)"
          R"({"data":{"category":"书名"},"value":"丙"}])",
-         {"乙"}},
+         {"乙", "丙"}},
+        // Another category stays out also as the last entry.
+        {R"([{"data":{"category":"书名"},"value":"甲"},{"data":{"category":"作者"},"value":"乙"}])",
+         {"甲"}},
+        {R"([{"data":{"category":"书名"},"value":"甲"}])", {"甲"}},
         {R"([{"data":{"category":"书名"},"value":""},{"data":{"category":"书名"},"value":"x"}])",
-         {""}},
+         {"", "x"}},
         {R"([{"value":"甲","data":{"category":"书名"}},{"value":"乙","data":{"category":"书名"}}])",
          {}},
+        {"[]", {}},
         {"null", {}},
         {"", {}},
     };
@@ -79,7 +84,7 @@ TEST_F(SearchWindowTest, SuggestionsFillTheListByTheReply) {
         std::vector<std::string> items;
     };
     const std::vector<Case> cases = {
-        {"斗破", true, {"斗破苍穹", "斗破之无上之境"}},
+        {"斗破", true, {"斗破苍穹", "斗破之无上之境", "斗破乾坤"}},
         {"斗破苍穹", false, {"斗破苍穹"}},  // its only title is the keyword itself
         {"斗破苍", true, {"斗破苍穹"}},
         {"坏", false, {}},
@@ -111,11 +116,11 @@ TEST_F(SearchWindowTest, AFailedRequestLeavesTheListEmptyAndHidden) {
 
 TEST_F(SearchWindowTest, AChosenSuggestionGoesIntoTheKeywordBoxWithoutARequest) {
     site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
-    site.SetSuggestions("斗破之无上之境",
-                        ServiceReply({{"书名", "斗破之无上之境"}, {"书名", "斗破之无上之境"}}));
+    site.SetSuggestions("斗破之无上之境", ServiceReply({{"书名", "斗破之无上之境"}}));
     TypeKeyword("斗破");
     Settle();
-    ASSERT_EQ(SuggestionItems(), (std::vector<std::string>{"斗破苍穹", "斗破之无上之境"}));
+    ASSERT_EQ(SuggestionItems(),
+              (std::vector<std::string>{"斗破苍穹", "斗破之无上之境", "斗破乾坤"}));
     const size_t requests = site.Targets().size();
 
     QTest::mouseClick(Suggestions()->viewport(), Qt::LeftButton, {},
@@ -124,12 +129,41 @@ TEST_F(SearchWindowTest, AChosenSuggestionGoesIntoTheKeywordBoxWithoutARequest) 
     EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破之无上之境"));
     EXPECT_EQ(site.Targets().size(), requests);
     EXPECT_TRUE(Suggestions()->isVisible());
-    EXPECT_EQ(Suggestions()->count(), 2);
+    EXPECT_EQ(Suggestions()->count(), 3);
 
     // Back in the box, the request for that title answers it alone: nothing left to offer.
     QTest::mouseClick(Keyword(), Qt::LeftButton);
     Settle();
     EXPECT_FALSE(Suggestions()->isVisible());
+}
+
+TEST_F(SearchWindowTest, OnlyTheUsersChoiceCopiesASuggestion) {
+    site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
+    TypeKeyword("斗破");
+    Settle();
+    ASSERT_EQ(Suggestions()->count(), 3);
+
+    // Tabbing into the list gives it a current row, which is no choice.
+    QTest::keyClick(Keyword(), Qt::Key_Tab);
+    ASSERT_TRUE(Suggestions()->hasFocus());
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破"));
+    Settle();
+
+    QTest::keyClick(Suggestions(), Qt::Key_Down);
+    EXPECT_EQ(Keyword()->text(), Suggestions()->currentItem()->text());
+    EXPECT_NE(Keyword()->text(), QStringLiteral("斗破"));
+    QTest::keyClick(Suggestions(), Qt::Key_Up);
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破苍穹"));
+
+    // Enter on the current row chooses it again after the box was changed meanwhile.
+    Keyword()->setText(QStringLiteral("斗"));
+    QTest::keyClick(Suggestions(), Qt::Key_Return);
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破苍穹"));
+
+    QTest::mouseClick(Suggestions()->viewport(), Qt::LeftButton, {},
+                      Suggestions()->visualItemRect(Suggestions()->item(2)).center());
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破乾坤"));
+    EXPECT_TRUE(Suggestions()->isVisible());
 }
 
 TEST_F(SearchWindowTest, AnOlderSuggestionReplyNeverReplacesANewerOne) {

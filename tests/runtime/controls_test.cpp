@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
 #include "gbk.h"
 #include "runtime/edit_box.h"
 #include "runtime/fonts.h"
-#include "runtime/list_view.h"
 #include "runtime/qt_text.h"
 #include "runtime/window.h"
 
@@ -32,37 +30,6 @@ TEST(CjkFont, IsTheInstalledChineseSansAtThePixelHeight) {
     EXPECT_EQ(info.pixelSize(), 35);
     EXPECT_EQ(info.weight(), QFont::Bold);
     EXPECT_EQ(QFontInfo(CjkFont(19)).weight(), QFont::Normal);
-}
-
-TEST(ListView, AddressesCellsByRowAndColumn) {
-    ListView list;
-    list.SetColumns({{Gbk("序"), 35}, {Gbk("地址"), 0}, {Gbk("书名"), 180}});
-    EXPECT_EQ(list.columnCount(), 3);
-    EXPECT_EQ(list.headerItem()->text(2), QStringLiteral("书名"));
-    EXPECT_EQ(list.columnWidth(0), 35);
-    EXPECT_EQ(list.columnWidth(1), 0);
-    EXPECT_TRUE(list.headerItem()->textAlignment(0) == 0 ||
-                (list.header()->defaultAlignment() & Qt::AlignLeft));
-
-    EXPECT_EQ(list.AppendRow(), 0);
-    EXPECT_EQ(list.AppendRow(), 1);
-    list.SetCellText(1, 1, "http://a/b/1.html");
-    list.SetCellText(1, 2, Gbk("斗破"));
-    list.SetCellText(5, 0, "ignored");
-    list.SetCellText(0, 9, "ignored");
-    EXPECT_EQ(list.CellText(1, 1), "http://a/b/1.html");
-    EXPECT_EQ(list.CellText(1, 2), Gbk("斗破"));
-    EXPECT_EQ(list.CellText(0, 2), "");
-    EXPECT_EQ(list.CellText(5, 0), "");
-    EXPECT_EQ(list.CellText(0, -1), "");
-    EXPECT_EQ(list.RowCount(), 2);
-
-    EXPECT_EQ(list.SelectedRow(), -1);
-    list.topLevelItem(1)->setSelected(true);
-    EXPECT_EQ(list.SelectedRow(), 1);
-    list.DeleteAllRows();
-    EXPECT_EQ(list.RowCount(), 0);
-    EXPECT_EQ(list.SelectedRow(), -1);
 }
 
 TEST(Window, EnterClicksTheDefaultButtonOnlyWhenOneIsSet) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -80,31 +81,33 @@ TEST(GuiAccess, RunsWhileItsScopeLives) {
     EXPECT_FALSE(GuiAccess().Run([] { FAIL() << "an empty access reaches nothing"; }));
 }
 
-TEST(GuiSignal, AGuiThreadWaitEndsWhenAWorkerRaisesIt) {
+TEST(GuiSignal, AWorkerWaitEndsWhenTheGuiThreadRaisesIt) {
     auto signal = std::make_shared<GuiSignal>();
-    StartWorker([signal] { signal->Raise(); });
-    EXPECT_TRUE(signal->Wait());
-    EXPECT_TRUE(signal->IsRaised());
+    std::atomic<bool> seen{false};
+    StartWorker([signal, &seen] { seen = signal->Wait(); });
+    QTest::qWait(20);
+    EXPECT_FALSE(seen);
+    signal->Raise();
     ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    EXPECT_TRUE(seen);
 }
 
-TEST(ProcessEventsHook, HandlesPendingEventsOnTheGuiThreadOnly) {
+TEST(ProcessEventsHook, DeliversNoEventsInsideAFetch) {
     bool delivered = false;
-    QTimer::singleShot(0, qApp, [&] { delivered = true; });
-
-    std::atomic<bool> workerDone{false};
-    StartWorker([&] {
-        ProcessPendingEvents();  // the web layer's hook, as a fetch on a worker calls it
-        workerDone = true;
-    });
-    // Wait without processing events: a worker's call must not deliver them.
+    const QObject context;  // takes the undelivered timer with it
+    QTimer::singleShot(0, &context, [&] { delivered = true; });
+    StartWorker([] { ProcessPendingEvents(); });  // as a fetch on a worker calls it
+    // Wait without processing events: the hook must not deliver them.
     while (RunningWorkerCount() != 0) {
     }
-    EXPECT_TRUE(workerDone);
     EXPECT_FALSE(delivered);
+}
 
-    ProcessPendingEvents();
-    EXPECT_TRUE(delivered);
+// The GUI thread never waits: neither for a fetch nor for a signal.
+TEST(GuiThreadDeathTest, AFetchOrAWaitOnTheGuiThreadIsAnError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(ProcessPendingEvents(), "no network call runs on the GUI thread");
+    EXPECT_DEBUG_DEATH(GuiSignal().Wait(), "the GUI thread never waits");
 }
 
 }  // namespace

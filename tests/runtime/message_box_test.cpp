@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 
 #include "gbk.h"
@@ -79,17 +78,13 @@ TEST(ShowMessage, CarriesTheGivenTitleAndIcon) {
     }
 }
 
-TEST(ShowMessage, OnTheGuiThreadReturnsWhenTheBoxIsClosed) {
-    bool closedByTimer = false;
-    QTimer::singleShot(0, qApp, [&] {
-        QMessageBox* box = WaitForOneBox();
-        ASSERT_NE(box, nullptr);
-        closedByTimer = true;
-        box->close();
-    });
+TEST(ShowMessage, OnTheGuiThreadOpensTheBoxAndReturns) {
     ShowMessage(Gbk("好"), MessageIcon::kInformation);
-    EXPECT_TRUE(closedByTimer);
-    EXPECT_TRUE(OpenMessageBoxes().empty());
+    QMessageBox* box = WaitForOneBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("好"));
+    box->close();
+    EXPECT_TRUE(WaitUntil([] { return OpenMessageBoxes().empty(); }));
 }
 
 TEST(OpenMessageBox, WaitingForNoBoxReturnsAtOnce) {

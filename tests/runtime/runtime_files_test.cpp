@@ -9,7 +9,6 @@
 #include "gbk.h"
 #include "runtime/desktop.h"
 #include "runtime/file_write.h"
-#include "runtime/qt_text.h"
 
 namespace moying {
 namespace {
@@ -19,10 +18,10 @@ using test::Gbk;
 TEST(WriteBytesToFile, WritesTheBytesUnderAGbkName) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const Text path = ToText(dir.path()) + Gbk("/斗破苍穹.txt");
+    const QString path = dir.path() + QStringLiteral("/斗破苍穹.txt");
     const Text content = Gbk("第一章\r\n正文") + Text("\0\xFF", 2);
     ASSERT_TRUE(WriteBytesToFile(path, content));
-    QFile file(ToQString(path));
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), content);
 
@@ -36,9 +35,9 @@ TEST(WriteBytesToFile, WritesTheBytesUnderAGbkName) {
 TEST(WriteBytesToFile, FailsIntoAMissingDirectory) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const Text path = ToText(dir.path()) + "/missing/book.txt";
+    const QString path = dir.path() + QStringLiteral("/missing/book.txt");
     EXPECT_FALSE(WriteBytesToFile(path, "x"));
-    EXPECT_FALSE(QFile::exists(ToQString(path)));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(DesktopDirectory, IsTheDesktopThatTheUserDirectoriesName) {
@@ -52,13 +51,13 @@ TEST(DesktopDirectory, IsTheDesktopThatTheUserDirectoriesName) {
     const char* previous = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = previous != nullptr ? previous : "";
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    const Text found = DesktopDirectory();
+    const QString found = DesktopDirectory();
     if (previous != nullptr) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     } else {
         unsetenv("XDG_CONFIG_HOME");
     }
-    EXPECT_EQ(found, ToText(desktop));
+    EXPECT_EQ(found, desktop);
 }
 
 }  // namespace

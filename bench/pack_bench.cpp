@@ -1,0 +1,92 @@
+// Packing a book of 3,000 chapters from a loopback site: the time per chapter of the first
+// thousand against the last thousand shows whether packing slows down as the book grows.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reader/pack_book.h"
+#include "text/code_page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kChapters = 3000;
+constexpr int kBlock = 1000;
+
+// About 6 KB of GBK text in paragraphs, as a chapter page carries it.
+std::string ChapterPage(int number) {
+    std::string content;
+    while (content.size() < 6000) {
+        content += "<p>" + moying::Utf8ToGbk("第" + std::to_string(number) +
+                                             "章里的一段文字，讲的是山中的风和雨。") +
+                   "</p></br>";
+    }
+    return "<html><head><title>x</title></head><body><div id=\"content\">" + content +
+           "</div><div>footer</div></body></html>";
+}
+
+class LoopbackBookSite {
+public:
+    LoopbackBookSite() {
+        server_.Get(R"(/book/(\d+)\.html)", [](const httplib::Request& request,
+                                                 httplib::Response& response) {
+            response.set_content(ChapterPage(std::stoi(request.matches[1].str())), "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.wait_until_ready();
+    }
+    ~LoopbackBookSite() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+double MicrosecondsPerChapter(const std::vector<Clock::time_point>& done, int first, int last) {
+    const auto span = done[static_cast<size_t>(last)] - done[static_cast<size_t>(first)];
+    return std::chrono::duration<double, std::micro>(span).count() / (last - first);
+}
+
+void BM_PackBook3000Chapters(benchmark::State& state) {
+    LoopbackBookSite site;
+    std::vector<moying::PackChapter> chapters;
+    for (int i = 1; i <= kChapters; ++i) {
+        chapters.push_back({moying::Utf8ToGbk("第" + std::to_string(i) + "章"),
+                            site.Base() + "/book/" + std::to_string(i) + ".html"});
+    }
+    double first = 0;
+    double last = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<Clock::time_point> done;
+        done.reserve(kChapters + 1);
+        done.push_back(Clock::now());
+        const moying::PackedBook book =
+            moying::PackChapters(chapters, [&](const moying::PackChapter&, const moying::Text&, int) {
+                done.push_back(Clock::now());
+                return true;
+            });
+        first = MicrosecondsPerChapter(done, 0, kBlock);
+        last = MicrosecondsPerChapter(done, kChapters - kBlock, kChapters);
+        bytes = book.bytes.size();
+        benchmark::DoNotOptimize(book.bytes.data());
+    }
+    state.counters["us_per_chapter_first_1000"] = first;
+    state.counters["us_per_chapter_last_1000"] = last;
+    state.counters["last_over_first"] = last / first;
+    state.counters["book_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_PackBook3000Chapters)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+
+}  // namespace

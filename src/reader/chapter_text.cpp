@@ -1,0 +1,65 @@
+#include "reader/chapter_text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "reader/reader_window.h"
+#include "runtime/qt_text.h"
+#include "runtime/worker.h"
+#include "text/find_text.h"
+#include "text/text_primitives.h"
+#include "web/web_fetch.h"
+
+namespace moying {
+
+void StartLoadChapterText(ReaderWindow& reader) {
+    // The row is taken once, so the name shown always belongs to the text shown.
+    const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
+    ChapterRequest request{GuiRef<ReaderWindow>(reader), reader.ChapterAddress(row),
+                           reader.ChapterName(row), reader.ChapterLoads().Start()};
+    StartWorker([request = std::move(request)] { LoadChapterText(request); });
+}
+
+void LoadChapterText(const ChapterRequest& request) {
+    const QString text = ToQString(ChapterTextOf(WebFetch(request.address)));
+    request.reader.Run([&](ReaderWindow& reader) {
+        if (reader.ChapterLoads().IsLatest(request.number)) {
+            reader.ShowChapter(request.name, text);
+        }
+    });
+}
+
+Text CutChapterContent(const Text& page) {
+    return TextBetween(page, "<div id=\"content\">", "</div>");
+}
+
+std::span<const Replacement> ChapterCleanup() {
+    static const std::array<Replacement, 5> pairs = {{
+        {"<p>", "\r\n"},
+        {"</p>", "\r\n"},
+        {"</br>", ""},
+        {"<fontcolor=red><b></b></font>", ""},
+        {"COM", ""},
+    }};
+    return pairs;
+}
+
+Text ChapterTextOf(const Text& page) {
+    return ReplaceMany(CutChapterContent(page), ChapterCleanup());
+}
+
+void OpenSelectedChapter(ReaderWindow& reader) {
+    const int row = reader.SelectedChapterRow();
+    if (row < 0) {
+        return;
+    }
+    reader.SetCurrentRow(row);
+    StartLoadChapterText(reader);
+}
+
+void ChangeTypeSize(ReaderWindow& reader, int delta) {
+    // Qt refuses sizes of 0 and below.
+    reader.SetTypeSize(std::max(1, reader.TypeSize() + delta));
+}
+
+}  // namespace moying

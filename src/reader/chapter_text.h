@@ -1,0 +1,46 @@
+// The text of one chapter: its page cut and cleaned into the text box, and the type size.
+#pragma once
+
+#include <span>
+
+#include "runtime/gui_ref.h"
+#include "text/replace_many.h"
+#include "text/text.h"
+
+namespace moying {
+
+class ReaderWindow;
+
+struct ChapterRequest {
+    GuiRef<ReaderWindow> reader;
+    Text address;    // the chapter's page, resolved against its index page
+    Text name;       // the chapter's name, shown with its text
+    int number = 0;  // from ReaderWindow::ChapterLoads
+};
+
+// GUI thread: numbers a new chapter load for the row named by the row-index label and starts
+// LoadChapterText for it on a worker.
+void StartLoadChapterText(ReaderWindow& reader);
+
+// Worker: fetches the chapter page and shows its cleaned content with the chapter's name,
+// unless a newer chapter load has started meanwhile.
+void LoadChapterText(const ChapterRequest& request);
+
+// The chapter's content in its page: after the first "<div id="content">" up to the next
+// "</div>"; empty when either is missing.
+Text CutChapterContent(const Text& page);
+
+// The five replacements that turn a chapter's markup into lines of text.
+std::span<const Replacement> ChapterCleanup();
+
+// CutChapterContent with ChapterCleanup applied.
+Text ChapterTextOf(const Text& page);
+
+// GUI thread: the chapter list was double-clicked (or Enter pressed on it). Loads the
+// selected row's chapter, if a row is selected.
+void OpenSelectedChapter(ReaderWindow& reader);
+
+// GUI thread: "A+" and "A-". The type size moves by delta points, never below 1 point.
+void ChangeTypeSize(ReaderWindow& reader, int delta);
+
+}  // namespace moying

@@ -1,0 +1,20 @@
+// Moving from chapter to chapter in the direction the list is shown.
+#pragma once
+
+#include "text/text.h"
+
+namespace moying {
+
+class ReaderWindow;
+
+// GUI thread: "下一章" and "上一章". Each moves the current row one chapter on or back and loads
+// that chapter; at the end of the book a notice says there is nothing further.
+void NextChapter(ReaderWindow& reader);
+void PreviousChapter(ReaderWindow& reader);
+
+// "后面没有了、请等待更新哦~" and "已经是第一张了~", shown under "温馨提示".
+const Text& NoNextChapterMessage();
+const Text& NoPreviousChapterMessage();
+const Text& NoticeTitle();
+
+}  // namespace moying

@@ -1,0 +1,101 @@
+#include "reader/pack_book.h"
+
+#include "reader/book_file.h"
+#include "reader/chapter_order.h"
+#include "reader/chapter_text.h"
+#include "reader/navigation.h"
+#include "reader/reader_window.h"
+#include "runtime/desktop.h"
+#include "runtime/gui_thread.h"
+#include "runtime/message_box.h"
+#include "runtime/qt_text.h"
+#include "runtime/worker.h"
+#include "text/code_page.h"
+#include "text/text_primitives.h"
+#include "web/web_fetch.h"
+
+namespace moying {
+namespace {
+
+QString Caption(std::string_view utf8) {
+    return ToQString(Utf8ToGbk(utf8));
+}
+
+// What the status bar says once the book is written, or could not be.
+QString CompletionText(const QString& path, bool written, int failed) {
+    if (!written) {
+        return Caption("保存失败：") + path;
+    }
+    QString text = Caption("下载完成，请到桌面查看：") + path;
+    if (failed > 0) {
+        text += Caption("（") + QString::number(failed) + Caption(" 章未能下载）");
+    }
+    return text;
+}
+
+}  // namespace
+
+PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress) {
+    static const Text kSeparator = "\r\n\r\n";
+    PackedBook book;
+    int done = 0;
+    for (const PackChapter& chapter : chapters) {
+        const Text content = CutChapterContent(WebFetch(chapter.address));
+        if (content.empty()) {
+            ++book.failed;
+        }
+        Text block;
+        block.reserve(chapter.name.size() + content.size() + 2 * kSeparator.size());
+        block += chapter.name;
+        block += kSeparator;
+        block += ReplaceMany(content, ChapterCleanup());
+        block += kSeparator;
+        book.bytes += block;
+        if (!progress(chapter, block, ++done)) {
+            book.stopped = true;
+            break;
+        }
+    }
+    return book;
+}
+
+void PackBook(ReaderWindow& reader) {
+    if (reader.IsPacking()) {
+        return;
+    }
+    if (reader.ChapterNumber(0) != "1") {
+        ToggleOrder(reader);
+    }
+    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookTitle(), DesktopDirectory(), {}};
+    const int count = reader.ChapterCount();
+    job.chapters.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        job.chapters.push_back({reader.ChapterName(row), reader.ChapterAddress(row)});
+    }
+    reader.BeginPacking(count);
+    StartWorker([job = std::move(job)] { RunPackBook(job); });
+}
+
+void RunPackBook(const PackJob& job) {
+    const PackedBook book =
+        PackChapters(job.chapters, [&](const PackChapter& chapter, const Text& block, int done) {
+            const QString shown = ToQString(block);
+            return job.reader.Run(
+                [&](ReaderWindow& reader) { reader.ShowPackedChapter(shown, chapter.name, done); });
+        });
+    // A program that is ending writes nothing: no half-done book lands on the desktop.
+    if (book.stopped || IsProgramEnding()) {
+        return;
+    }
+    const QString path = BookFilePath(job.desktop, job.title);
+    const bool written = SaveBook(path, book.bytes);
+    const QString status = CompletionText(path, written, book.failed);
+    job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
+}
+
+void ShowCacheNotice() {
+    static const Text notice = Utf8ToGbk("未添加");
+    OpenMessageBox(notice, MessageIcon::kInformation, NoticeTitle());
+}
+
+}  // namespace moying

@@ -1,0 +1,53 @@
+// Packing a book: every chapter of the list, in chapter order, into one GBK text file on the
+// desktop. The work runs on a worker from its own copy of the book, so nothing the user does
+// meanwhile changes the file.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "runtime/gui_ref.h"
+#include "text/text.h"
+
+namespace moying {
+
+class ReaderWindow;
+
+struct PackChapter {
+    Text name;
+    Text address;  // resolved against the index page
+};
+
+struct PackJob {
+    GuiRef<ReaderWindow> reader;
+    QString title;    // the book's title: the file's name
+    QString desktop;  // the directory the file goes to
+    std::vector<PackChapter> chapters;
+};
+
+struct PackedBook {
+    Text bytes;      // one block per chapter
+    int failed = 0;  // chapters whose page or content could not be had
+    bool stopped = false;
+};
+
+// Called after each chapter with its block and the number of chapters done; answers false to
+// stop packing.
+using PackProgress = std::function<bool(const PackChapter& chapter, const Text& block, int done)>;
+
+// Fetches, cuts and cleans every chapter in turn and joins the blocks: name, "\r\n\r\n", the
+// cleaned content, "\r\n\r\n". A chapter that fails still gives its block, with no content.
+PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress);
+
+// GUI thread: "打包". Puts the list in chapter order, then packs the book on a worker while the
+// windows stay usable; "打包" is disabled until it ends.
+void PackBook(ReaderWindow& reader);
+
+// Worker: packs the job's chapters, showing each in the reader, and writes the file.
+void RunPackBook(const PackJob& job);
+
+// GUI thread: "全部缓存", which only says that it is not there yet.
+void ShowCacheNotice();
+
+}  // namespace moying

@@ -1,0 +1,109 @@
+// Moving through a book with "下一章" and "上一章", and reversing its list.
+#include <gtest/gtest.h>
+
+#include "reader/reader_fixture.h"
+
+namespace moying::test {
+namespace {
+
+constexpr const char* kNoNext = "后面没有了、请等待更新哦~";
+constexpr const char* kNoPrevious = "已经是第一张了~";
+
+class NavigationTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    }
+
+    // Clicks the button; either a notice with its words or the chapter named shows.
+    void Click(const char* caption, const char* notice, const char* chapter) {
+        Button(caption)->click();
+        if (notice != nullptr) {
+            ExpectNotice(notice, "温馨提示", QMessageBox::Warning);
+        }
+        Settle();
+        EXPECT_EQ(Title(), QString::fromUtf8(chapter)) << caption;
+    }
+};
+
+TEST_F(NavigationTest, MovesThroughTheBookInChapterOrderAndStopsAtItsEnds) {
+    OpenAndSettle("/book/1/");
+    Click("上一章", kNoPrevious, "第1章");
+    Click("下一章", nullptr, "第2章");
+    EXPECT_EQ(RowLabel(), "1");
+    EXPECT_EQ(List()->SelectedRow(), 1);
+    Click("下一章", nullptr, "第3章");
+    Click("下一章", kNoNext, "第3章");
+    EXPECT_EQ(RowLabel(), "2");
+    Click("上一章", nullptr, "第2章");
+}
+
+TEST_F(NavigationTest, InReversedOrderNextStillMeansTheNextChapter) {
+    OpenAndSettle("/book/1/");
+    Button("倒序")->click();
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+    // Chapter 1, still current, now stands in the last row.
+    EXPECT_EQ(RowLabel(), "2");
+    Click("上一章", kNoPrevious, "第1章");
+    Click("下一章", nullptr, "第2章");
+    Click("下一章", nullptr, "第3章");
+    EXPECT_EQ(RowLabel(), "0");
+    Click("下一章", kNoNext, "第3章");
+
+    // Toggling back restores the order and keeps the current chapter current.
+    Button("正序")->click();
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("倒序"));
+    EXPECT_EQ(RowLabel(), "2");
+    EXPECT_EQ(Title(), QStringLiteral("第3章")) << "the toggle loads nothing";
+}
+
+TEST_F(NavigationTest, ASecondBookListedFromItsEndStillGoesForward) {
+    ServeGbkBook(site, "/book/2/", NumberedChapters(3));
+    OpenAndSettle("/book/1/");
+    OpenAndSettle("/book/2/");
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    Click("下一章", kNoNext, "第3章");
+    Click("上一章", nullptr, "第2章");
+}
+
+TEST_F(NavigationTest, TogglingWithNoSelectionLeavesNoCurrentRow) {
+    OpenAndSettle("/book/1/");
+    List()->SelectRow(-1);
+    Button("倒序")->click();
+    EXPECT_EQ(RowLabel(), "-1");
+    Button("正序")->click();
+    EXPECT_EQ(RowLabel(), "-1");
+    Click("下一章", nullptr, "第1章");
+    EXPECT_EQ(RowLabel(), "0");
+}
+
+TEST_F(NavigationTest, ASingleChapterHasNeitherNextNorPrevious) {
+    ServeGbkBook(site, "/one/", NumberedChapters(1));
+    OpenAndSettle("/one/");
+    Click("下一章", kNoNext, "第1章");
+    Click("上一章", kNoPrevious, "第1章");
+}
+
+TEST_F(NavigationTest, ArrowKeysTurnThePageOutsideTheList) {
+    OpenAndSettle("/book/1/");
+    auto* text = Control<QPlainTextEdit>("编辑框1");
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    QTest::keyClick(Button("下一章"), Qt::Key_Left);
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+
+    // In the list the arrows are the list's own.
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(RowLabel(), "0");
+}
+
+}  // namespace
+}  // namespace moying::test

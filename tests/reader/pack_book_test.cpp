@@ -1,0 +1,148 @@
+// Packing a whole book into one GBK file on the desktop.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+
+#include "reader/reader_fixture.h"
+
+namespace moying::test {
+namespace {
+
+// The bytes the packed file of these chapters must hold.
+std::string ExpectedBook(const std::vector<TestChapter>& chapters,
+                         const std::vector<std::string>& texts) {
+    std::string book;
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        book += Gbk(chapters[i].name) + "\r\n\r\n" + Gbk(texts[i]) + "\r\n\r\n";
+    }
+    return book;
+}
+
+class PackBookTest : public ReaderTest {
+protected:
+    // Clicks "打包" and waits until the packing has ended.
+    void Pack() {
+        Button("打包")->click();
+        EXPECT_FALSE(Button("打包")->isEnabled()) << "one packing at a time";
+        Settle();
+        EXPECT_TRUE(Button("打包")->isEnabled());
+    }
+
+    QString Done(const QString& name) const {
+        return QStringLiteral("下载完成，请到桌面查看：") + QDir(desktop).filePath(name);
+    }
+};
+
+TEST_F(PackBookTest, WritesTheWholeBookFromChapterOneInGbk) {
+    std::vector<TestChapter> chapters = NumberedChapters(3);
+    chapters[1].content = "<p>一</p>二</br>三<div>嵌套</div>丢失";
+    ServeGbkBook(site, "/book/1/", NumberedChapters(1));
+    ServeGbkBook(site, "/book/2/", chapters);
+    OpenAndSettle("/book/1/");
+    OpenAndSettle("/book/2/", "斗破苍穹");  // listed from its last chapter
+    ASSERT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+
+    Pack();
+    const std::string expected = ExpectedBook(
+        chapters, {"\r\n第1章的正文。\r\n", "\r\n一\r\n二三<div>嵌套", "\r\n第3章的正文。\r\n"});
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")), expected);
+    EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")));
+    // The list is back in chapter order and the box shows the whole book.
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("倒序"));
+    EXPECT_EQ(ShownText(), QString::fromStdU16String(GbkToU16(expected))
+                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(Control<QProgressBar>("打包进度")->isHidden());
+
+    // Packing again replaces the file with the same bytes.
+    QFile::resize(QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt")), 1);
+    Pack();
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")), expected);
+
+    // The next chapter loaded replaces the book in the box.
+    Button("下一章")->click();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n一\n二三<div>嵌套"));
+}
+
+TEST_F(PackBookTest, AnEmptyListGivesAnEmptyFile) {
+    reader->ShowBook(Gbk("空书"));
+    Pack();
+    EXPECT_EQ(DesktopFile(QStringLiteral("空书.txt")), "");
+    EXPECT_EQ(Status(), Done(QStringLiteral("空书.txt")));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+    EXPECT_EQ(RowLabel(), "-1");
+}
+
+TEST_F(PackBookTest, HostileTitlesLandSafelyOnTheDesktop) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(1));
+    OpenAndSettle("/book/1/");
+    struct Case {
+        const char* title;
+        const char* file;
+    };
+    for (const Case& c : {Case{"../../x", "_._.._x.txt"}, Case{"a/b", "a_b.txt"},
+                          Case{"..", "_..txt"}, Case{"...", "_...txt"}}) {
+        reader->ShowBook(Gbk(c.title));
+        Pack();
+        EXPECT_EQ(DesktopFile(QString::fromUtf8(c.file)).substr(0, 5), Gbk("第1章")) << c.title;
+    }
+    // Nothing landed outside the desktop.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(PackBookTest, FailedChaptersAreWrittenEmptyAndCounted) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    site.SetPage("/book/1/2.html", Gbk("<html>没有正文</html>"));
+    site.SetPage("/book/1/3.html", "", "text/html");
+    OpenAndSettle("/book/1/");
+    Pack();
+    const std::string book = DesktopFile(QStringLiteral("斗破苍穹.txt"));
+    EXPECT_NE(book.find(Gbk("第2章\r\n\r\n\r\n\r\n第3章\r\n\r\n\r\n\r\n第4章")), std::string::npos);
+    EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")) + QStringLiteral("（2 章未能下载）"));
+}
+
+TEST_F(PackBookTest, AFailedWriteIsShown) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(1));
+    OpenAndSettle("/book/1/");
+    // The desktop is a file: nothing can be written into it.
+    QFile blocker(desktop);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Pack();
+    EXPECT_EQ(Status(), QStringLiteral("保存失败：") +
+                            QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt")));
+}
+
+TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {
+    const std::vector<TestChapter> chapters = NumberedChapters(3);
+    ServeGbkBook(site, "/book/1/", chapters);
+    ServeGbkBook(site, "/book/2/", NumberedChapters(5));
+    OpenAndSettle("/book/1/");
+    site.Hold("/book/1/2.html");
+    Button("打包")->click();
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
+    EXPECT_EQ(Status(), QStringLiteral("正在加载 第1章"));
+    EXPECT_EQ(Control<QProgressBar>("打包进度")->value(), 1);
+
+    // Meanwhile the user opens another book and reads in it.
+    reader->ShowBook(Gbk("另一本"));
+    BookIndexUrl.Set(site.Base() + "/book/2/");
+    StartLoadChapterIndex(*reader);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第5章"); }));
+    OrderButton()->click();
+    EXPECT_FALSE(Button("打包")->isEnabled());
+
+    site.Release();
+    Settle();
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")),
+              ExpectedBook(chapters, {"\r\n第1章的正文。\r\n", "\r\n第2章的正文。\r\n",
+                                      "\r\n第3章的正文。\r\n"}));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第5章的正文。\n")) << "the chapter read stays";
+    EXPECT_FALSE(QFile::exists(QDir(desktop).filePath(QStringLiteral("另一本.txt"))));
+}
+
+}  // namespace
+}  // namespace moying::test

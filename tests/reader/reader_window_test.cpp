@@ -1,0 +1,241 @@
+// Opening books in the reader window: the chapter list, the chapter shown, the list's order.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QStatusBar>
+
+#include "reader/chapter_text.h"
+#include "reader/reader_fixture.h"
+
+namespace moying::test {
+namespace {
+
+const std::vector<std::string> kOneToFour = {"1", "2", "3", "4"};
+const std::vector<std::string> kFourToOne = {"4", "3", "2", "1"};
+
+TEST_F(ReaderTest, HasTheControlsOfItsFormAtTheirPlaces) {
+    struct Place {
+        const char* name;
+        QRect place;
+        const char* caption;
+    };
+    const Place places[] = {
+        {"按钮1", {2, 0, 68, 24}, "倒序"},
+        {"按钮2", {70, 0, 68, 24}, "打包"},
+        {"按钮3", {139, 0, 68, 24}, "全部缓存"},
+        {"按钮5", {822, 22, 39, 25}, "A-"},
+        {"按钮4", {861, 17, 45, 30}, "A+"},
+        {"按钮7", {256, 655, 184, 32}, "上一章"},
+        {"按钮8", {457, 655, 184, 32}, "返回主程序"},
+        {"按钮6", {657, 655, 184, 32}, "下一章"},
+    };
+    EXPECT_EQ(reader->size(), QSize(906, 710));
+    for (const Place& p : places) {
+        auto* button = Control<QPushButton>(p.name);
+        ASSERT_NE(button, nullptr) << p.name;
+        EXPECT_EQ(button->geometry(), p.place) << p.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(p.caption)) << p.name;
+    }
+    EXPECT_EQ(List()->geometry(), QRect(0, 25, 208, 664));
+    EXPECT_EQ(Control<QLabel>("标签1")->geometry(), QRect(256, 2, 552, 40));
+    EXPECT_EQ(Control<QLabel>("标签1")->font().pixelSize(), 35);
+    EXPECT_EQ(Control<QLabel>("标签1")->font().weight(), QFont::Bold);
+    EXPECT_TRUE(Control<QLabel>("标签2")->isHidden());
+    auto* text = Control<QPlainTextEdit>("编辑框1");
+    EXPECT_EQ(text->geometry(), QRect(208, 47, 699, 608));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->palette().color(QPalette::Base), QColor(233, 250, 255));
+    EXPECT_EQ(text->font().pointSize(), 14);
+    EXPECT_EQ(Control<QPushButton>("按钮4")->font().pixelSize(), 21);
+    EXPECT_EQ(Control<QStatusBar>("状态条1")->geometry(), QRect(0, 690, 906, 20));
+    ASSERT_EQ(List()->ColumnCount(), 3);
+    EXPECT_EQ(List()->ColumnTitle(1), Gbk("章节名"));
+    EXPECT_EQ(List()->columnWidth(0), 35);
+    EXPECT_EQ(List()->columnWidth(1), 150);
+    EXPECT_EQ(List()->columnWidth(2), 0);
+
+    // The text box and the list take the extra room; the buttons below keep to the edge.
+    reader->show();
+    reader->resize(1006, 810);
+    EXPECT_EQ(text->geometry(), QRect(208, 47, 799, 708));
+    EXPECT_EQ(List()->geometry(), QRect(0, 25, 208, 764));
+    EXPECT_EQ(Control<QPushButton>("按钮6")->y(), 755);
+}
+
+TEST_F(ReaderTest, OpeningABookListsItsChaptersAndShowsTheFirst) {
+    std::vector<TestChapter> chapters = NumberedChapters(4);
+    chapters[0].content = "<P>第一段</P><p>第二段</br></p>COMe";
+    ServeGbkBook(site, "/book/1/", chapters);
+    OpenAndSettle("/book/1/");
+
+    EXPECT_EQ(Numbers(), kOneToFour);
+    EXPECT_EQ(Utf8(List()->CellText(1, 1)), "第2章");
+    EXPECT_EQ(List()->CellText(1, 2), "/book/1/2.html") << "the link as written";
+    EXPECT_EQ(List()->SelectedRow(), 0);
+    EXPECT_EQ(RowLabel(), "0");
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("倒序"));
+    EXPECT_EQ(List()->HeaderImageOf(0), HeaderImage::kUpTriangle);
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第一段\n\n第二段\ne"));
+    EXPECT_EQ(site.RequestCount("/book/1/0.html"), 0) << "links before 正文 are not listed";
+}
+
+TEST_F(ReaderTest, ASecondBookOpensFromItsLastChapterAndTheButtonSaysSo) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    ServeGbkBook(site, "/book/2/", NumberedChapters(3));
+    OpenAndSettle("/book/1/");
+    OpenAndSettle("/book/2/", "第二本");
+
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("第二本"));
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+    EXPECT_EQ(List()->HeaderImageOf(0), HeaderImage::kDownTriangle);
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n"));
+}
+
+TEST_F(ReaderTest, AnyHeaderClickReversesTheListAndTheButtonFollows) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    OpenAndSettle("/book/1/");
+    QHeaderView* header = List()->header();
+    for (int column : {1, 0}) {
+        const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(Numbers(), column == 1 ? kFourToOne : kOneToFour) << column;
+        EXPECT_EQ(OrderButton()->text(),
+                  column == 1 ? QStringLiteral("正序") : QStringLiteral("倒序"));
+    }
+    // The selection travels with its row; the current row is left as it was.
+    EXPECT_EQ(List()->SelectedRow(), 0);
+    EXPECT_EQ(RowLabel(), "0");
+}
+
+TEST_F(ReaderTest, ADoubleClickLoadsTheSelectedChapterOnly) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    OpenAndSettle("/book/1/");
+    DoubleClickRow(2);
+    Settle();
+    EXPECT_EQ(RowLabel(), "2");
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n"));
+
+    // Enter on a row opens it as well.
+    List()->setFocus();
+    List()->SelectRow(1);
+    QTest::keyClick(List(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+
+    List()->SelectRow(-1);
+    const int requests = static_cast<int>(site.Requests().size());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(100, 600));
+    Settle();
+    EXPECT_EQ(static_cast<int>(site.Requests().size()), requests);
+    EXPECT_EQ(RowLabel(), "1");
+}
+
+TEST_F(ReaderTest, ABookWithoutChaptersEmptiesTheListAndSaysSo) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    site.SetPage("/empty/", Gbk("<html>正文<p>暂无章节</p></html>"));
+    OpenAndSettle("/book/1/");
+    for (const char* path : {"/empty/", "/missing/"}) {
+        OpenBook(path);
+        ExpectNotice("未找到内容，请重试或更换关键词", "信息：", QMessageBox::Critical);
+        Settle();
+        EXPECT_EQ(List()->RowCount(), 0) << path;
+        // What was shown stays.
+        EXPECT_EQ(RowLabel(), "0");
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    }
+}
+
+TEST_F(ReaderTest, RelativeLinksAndUtf8PagesReadAsTheSiteMeantThem) {
+    std::vector<TestChapter> chapters = NumberedChapters(2);
+    chapters[0].content = "<p>繁體與簡体，€ 和 ©</p>";  // © has no GBK form
+    ServeUtf8Book(site, "/utf8/", chapters);
+    OpenAndSettle("/utf8/", "统一码");
+    EXPECT_EQ(Utf8(List()->CellText(0, 1)), "第1章");
+    EXPECT_EQ(ShownText(), QStringLiteral("\n繁體與簡体，€ 和 ?\n"));
+
+    ServeGbkBook(site, "/rel/", NumberedChapters(3), /*relativeLinks=*/true);
+    OpenAndSettle("/rel/");
+    EXPECT_EQ(List()->CellText(2, 2), "1.html");
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n")) << "listed from the last";
+    EXPECT_EQ(site.RequestCount("/rel/3.html"), 1);
+}
+
+TEST_F(ReaderTest, TheLatestLoadWinsAndTheTitleNamesTheTextShown) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    ServeGbkBook(site, "/slow/", NumberedChapters(2));
+    OpenAndSettle("/book/1/");
+
+    // A slow chapter overtaken by another: the later one stays.
+    site.Hold("/book/1/2.html");
+    DoubleClickRow(1);
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
+    DoubleClickRow(3);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第4章"); }));
+    site.Release();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第4章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第4章的正文。\n"));
+
+    // A slow index overtaken by another book: the later book stays.
+    site.Hold("/slow/");
+    OpenBook("/slow/");
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/slow/") == 1; }));
+    OpenBook("/book/1/");
+    site.Release();
+    Settle();
+    EXPECT_EQ(List()->RowCount(), 4);
+    EXPECT_EQ(site.RequestCount("/slow/1.html") + site.RequestCount("/slow/2.html"), 0);
+}
+
+TEST_F(ReaderTest, TypeSizeStepsByOnePointAndStopsAtOne) {
+    reader->show();
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader.get()));
+    EXPECT_EQ(reader->TypeSize(), 14);
+    Button("A+")->click();
+    EXPECT_EQ(reader->TypeSize(), 15);
+    QTest::keyClick(reader.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(reader->TypeSize(), 16);
+    QTest::keyClick(reader.get(), Qt::Key_Minus, Qt::ControlModifier);
+    Button("A-")->click();
+    EXPECT_EQ(reader->TypeSize(), 14);
+    for (int i = 0; i < 20; ++i) {
+        Button("A-")->click();
+    }
+    EXPECT_EQ(reader->TypeSize(), 1);
+}
+
+TEST_F(ReaderTest, TheCloseBoxAndTheBackButtonReturnToTheOwner) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    site.Hold("/book/1/1.html");
+    OpenBook("/book/1/");
+    owner->hide();
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/1.html") == 1; }));
+    EXPECT_FALSE(reader->close());
+    EXPECT_FALSE(reader->isVisible());
+    EXPECT_TRUE(owner->isVisible());
+    // The load still completes into the hidden window.
+    site.Release();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+
+    reader->show();
+    owner->hide();
+    Button("返回主程序")->click();
+    EXPECT_FALSE(reader->isVisible());
+    EXPECT_TRUE(owner->isVisible());
+    EXPECT_EQ(List()->RowCount(), 2);
+}
+
+TEST_F(ReaderTest, CacheAllOnlySaysItIsNotThere) {
+    Button("全部缓存")->click();
+    ExpectNotice("未添加", "温馨提示", QMessageBox::Information);
+    EXPECT_TRUE(site.Requests().empty());
+}
+
+}  // namespace
+}  // namespace moying::test
