@@ -59,8 +59,9 @@ TEST_F(PackBookTest, WritesTheWholeBookFromChapterOneInGbk) {
     Pack();
     EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")), expected);
 
-    // The next chapter loaded replaces the book in the box.
-    Button("下一章")->click();
+    // Chapter 3, shown before, is still current; the chapter loaded next replaces the book.
+    EXPECT_EQ(RowLabel(), "2");
+    Button("上一章")->click();
     Settle();
     EXPECT_EQ(Title(), QStringLiteral("第2章"));
     EXPECT_EQ(ShownText(), QStringLiteral("\n一\n二三<div>嵌套"));
