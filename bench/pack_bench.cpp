@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +65,10 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        // stop() does nothing to a server that has not begun to listen.
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~LoopbackBookSite() {
         server_.stop();
@@ -138,21 +142,28 @@ void BM_ReaderWindowPacks3000Chapters(benchmark::State& state) {
     double first = 0;
     double last = 0;
     for (auto _ : state) {
-        std::vector<Clock::time_point> done(kChapters + 1);
-        done[0] = Clock::now();
+        // The window shows chapters in batches: the progress values it passes through, with
+        // the time each was reached.
+        std::vector<std::pair<int, Clock::time_point>> shown = {{0, Clock::now()}};
         const auto connection =
-            QObject::connect(progress, &QProgressBar::valueChanged, progress, [&](int value) {
-                if (value > 0 && value <= kChapters) {
-                    done[static_cast<size_t>(value)] = Clock::now();
-                }
-            });
+            QObject::connect(progress, &QProgressBar::valueChanged, progress,
+                             [&](int value) { shown.emplace_back(value, Clock::now()); });
         moying::PackBook(reader);
         while (reader.IsPacking()) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         QObject::disconnect(connection);
-        first = MicrosecondsPerChapter(done, 0, kBlock);
-        last = MicrosecondsPerChapter(done, kChapters - kBlock, kChapters);
+        // The first batch that reaches a thousand chapters, and the one that reaches two.
+        auto reaching = [&](int chapters) {
+            return *std::find_if(shown.begin(), shown.end(),
+                                 [&](const auto& point) { return point.first >= chapters; });
+        };
+        const auto perChapter = [](const auto& from, const auto& to) {
+            return std::chrono::duration<double, std::micro>(to.second - from.second).count() /
+                   (to.first - from.first);
+        };
+        first = perChapter(shown.front(), reaching(kBlock));
+        last = perChapter(reaching(kChapters - kBlock), shown.back());
     }
     state.counters["us_per_chapter_first_1000"] = first;
     state.counters["us_per_chapter_last_1000"] = last;

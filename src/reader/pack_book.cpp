@@ -1,5 +1,7 @@
 #include "reader/pack_book.h"
 
+#include <chrono>
+
 #include "reader/book_file.h"
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
@@ -16,6 +18,9 @@
 
 namespace moying {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 QString Caption(std::string_view utf8) {
     return ToQString(Utf8ToGbk(utf8));
@@ -77,11 +82,24 @@ void PackBook(ReaderWindow& reader) {
 }
 
 void RunPackBook(const PackJob& job) {
+    // Chapters reach the window in batches a few times a second: one GUI step per chapter
+    // would cost more than the chapter's download.
+    QString pending;
+    Clock::time_point shown;
+    const int total = static_cast<int>(job.chapters.size());
     const PackedBook book =
         PackChapters(job.chapters, [&](const PackChapter& chapter, const Text& block, int done) {
-            const QString shown = ToQString(block);
-            return job.reader.Run(
-                [&](ReaderWindow& reader) { reader.ShowPackedChapter(shown, chapter.name, done); });
+            pending += ToQString(block);
+            const Clock::time_point now = Clock::now();
+            if (now - shown < kShowEvery && done < total) {
+                return true;
+            }
+            shown = now;
+            const bool reached = job.reader.Run([&](ReaderWindow& reader) {
+                reader.ShowPackedChapters(pending, chapter.name, done);
+            });
+            pending.clear();
+            return reached;
         });
     // A program that is ending writes nothing: no half-done book lands on the desktop.
     if (book.stopped || IsProgramEnding()) {

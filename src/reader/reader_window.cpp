@@ -329,14 +329,14 @@ void ReaderWindow::BeginPacking(int chapters) {
     packProgress_->show();
 }
 
-void ReaderWindow::ShowPackedChapter(const QString& block, const Text& name, int done) {
+void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastName, int done) {
     if (textBoxShowsPack_) {
         // Appending at the end costs the size of the block, not of the book.
         QTextCursor end(textBox_->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(block);
+        end.insertText(blocks);
     }
-    SetStatus(Caption("正在加载 ") + ToQString(name));
+    SetStatus(Caption("正在加载 ") + ToQString(lastName));
     packProgress_->setValue(done);
 }
 

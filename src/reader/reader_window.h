@@ -65,7 +65,7 @@ public:
 
     // Packing: the text box shows the growing book until a chapter is shown.
     void BeginPacking(int chapters);
-    void ShowPackedChapter(const QString& block, const Text& name, int done);
+    void ShowPackedChapters(const QString& blocks, const Text& lastName, int done);
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
 

@@ -181,7 +181,8 @@ TEST_F(SearchWindowTest, ADoubleClickOpensTheSelectedBookInTheReader) {
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("斗破之无上之境"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(BookIndexUrl.Get(), "/book/2/");
-    Settle();
+    // The test site serves no index page: the reader's index load ends in its own message.
+    ASSERT_TRUE(SettleWorkers());
 
     // The reader's close box hides it and brings the search window back, rows unchanged.
     EXPECT_FALSE(reader->close());

@@ -1,5 +1,6 @@
 #include "app/test_site.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -25,6 +26,11 @@ TestSite::TestSite() {
         throw std::runtime_error("no loopback port for the test site");
     }
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() does nothing to a server that has not begun to listen, which would leave the
+    // destructor waiting for the thread forever.
+    while (!server_.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TestSite::~TestSite() {

@@ -1,6 +1,7 @@
 #include "reader/book_site.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "gbk.h"
@@ -26,6 +27,10 @@ BookSite::BookSite() {
         throw std::runtime_error("no loopback port for the book site");
     }
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() does nothing to a server that has not begun to listen.
+    while (!server_.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 BookSite::~BookSite() {
