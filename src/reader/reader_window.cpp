@@ -17,6 +17,7 @@
 #include "reader/navigation.h"
 #include "reader/pack_book.h"
 #include "runtime/fonts.h"
+#include "runtime/gui_thread.h"
 #include "runtime/qt_text.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
@@ -246,11 +247,13 @@ QString ReaderWindow::BookTitle() const {
 }
 
 void ReaderWindow::ClearChapters(const Text& indexAddress) {
+    Q_ASSERT(IsGuiThread());
     chapterList_->DeleteAllRows();
     indexAddress_ = indexAddress;
 }
 
 void ReaderWindow::AppendChapters(std::vector<ListRow> rows) {
+    Q_ASSERT(IsGuiThread());
     chapterList_->AppendRows(std::move(rows));
 }
 
@@ -283,6 +286,7 @@ void ReaderWindow::SelectChapterRow(int row) {
 }
 
 void ReaderWindow::SortChapterList() {
+    Q_ASSERT(IsGuiThread());
     SortListByColumn(*chapterList_, 0, sortAscending_);
     orderButton_->setText(ToQString(OrderCaptionFor(ChapterNumber(0))));
 }
@@ -300,6 +304,7 @@ Text ReaderWindow::OrderCaption() const {
 }
 
 void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
+    Q_ASSERT(IsGuiThread());
     textBoxShowsPack_ = false;
     textBox_->setPlainText(text);
     titleLabel_->setText(ToQString(name));
@@ -320,6 +325,7 @@ void ReaderWindow::SetTypeSize(int points) {
 }
 
 void ReaderWindow::BeginPacking(int chapters) {
+    Q_ASSERT(IsGuiThread());
     packing_ = true;
     packButton_->setEnabled(false);
     textBox_->clear();
@@ -330,6 +336,7 @@ void ReaderWindow::BeginPacking(int chapters) {
 }
 
 void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastName, int done) {
+    Q_ASSERT(IsGuiThread());
     if (textBoxShowsPack_) {
         // Appending at the end costs the size of the block, not of the book.
         QTextCursor end(textBox_->document());
@@ -341,6 +348,7 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
 }
 
 void ReaderWindow::EndPacking(const QString& status) {
+    Q_ASSERT(IsGuiThread());
     packing_ = false;
     packButton_->setEnabled(true);
     packProgress_->hide();

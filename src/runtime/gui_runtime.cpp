@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/fetch_guard.h"
 #include "runtime/fonts.h"
 #include "runtime/gui_dispatcher.h"
-#include "runtime/fetch_guard.h"
 #include "web/process_events_hook.h"
 
 namespace moying {

@@ -135,6 +135,8 @@ TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {
     ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第5章"); }));
     OrderButton()->click();
     EXPECT_FALSE(Button("打包")->isEnabled());
+    // Closing the reader only hides it: the book is still written.
+    EXPECT_FALSE(reader->close());
 
     site.Release();
     Settle();
