@@ -32,10 +32,6 @@ constexpr QRect kKeywordBoxPlace(8, 5, 200, 24);
 constexpr QRect kSuggestionListPlace(8, 28, 200, 132);
 constexpr QRect kResultListPlace(8, 34, 736, 533);
 
-QString Caption(std::string_view utf8) {
-    return ToQString(Utf8ToGbk(utf8));
-}
-
 std::vector<ListColumn> ResultColumns() {
     return {
         {Utf8ToGbk("序"), 35},        {Utf8ToGbk("书名"), 180},     {Utf8ToGbk("地址"), 0},

@@ -22,10 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
-QString Caption(std::string_view utf8) {
-    return ToQString(Utf8ToGbk(utf8));
-}
-
 // What the status bar says once the book is written, or could not be.
 QString CompletionText(const QString& path, bool written, int failed) {
     if (!written) {

@@ -50,10 +50,6 @@ constexpr int kTitlePixels = 35;
 constexpr int kSizeButtonPixels = 21;
 constexpr QColor kTextBackground(233, 250, 255);
 
-QString Caption(std::string_view utf8) {
-    return ToQString(Utf8ToGbk(utf8));
-}
-
 std::vector<ListColumn> ChapterColumns() {
     return {{Utf8ToGbk("序"), 35}, {Utf8ToGbk("章节名"), 150}, {Utf8ToGbk("地址"), 0}};
 }

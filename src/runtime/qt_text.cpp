@@ -16,4 +16,8 @@ Text ToText(const QString& text) {
     return U16ToGbk(text.toStdU16String());
 }
 
+QString Caption(std::string_view utf8) {
+    return ToQString(Utf8ToGbk(utf8));
+}
+
 }  // namespace moying

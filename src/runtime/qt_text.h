@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -12,5 +13,8 @@ namespace moying {
 QString ToQString(const Text& text);
 
 Text ToText(const QString& text);
+
+// A caption written in the program's source (UTF-8), as the controls show it.
+QString Caption(std::string_view utf8);
 
 }  // namespace moying
