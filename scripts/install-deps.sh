@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth xdotool imagemagick
+  dpkg-dev file lintian desktop-file-utils
 )
 
 missing=()

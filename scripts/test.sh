@@ -40,3 +40,6 @@ ctest --test-dir build/tsan -L gui --output-on-failure -j "$jobs"
 
 run_suite build/nogui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON -DMOYING_BUILD_GUI=OFF \
     -DMOYING_BUILD_BENCH=OFF
+
+echo "== Package"
+bash scripts/package.sh

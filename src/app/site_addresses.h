@@ -1,5 +1,6 @@
 // The base addresses (scheme, host, optional port; no trailing slash) of the sites the program
-// talks to. They are fixed in the program and handed to the windows as a value.
+// talks to. The build gives the defaults, start-up may replace them (see command_line.h), and
+// the windows take them as a value.
 #pragma once
 
 #include "text/text.h"
@@ -10,9 +11,11 @@ struct SiteAddresses {
     Text sourceSite1;
     Text sourceSite2;
     Text suggestService;  // the title-autocomplete service
+
+    bool operator==(const SiteAddresses&) const = default;
 };
 
-// The addresses compiled into this build.
+// The addresses compiled into this build: the defaults.
 SiteAddresses CompiledSiteAddresses();
 
 }  // namespace moying
