@@ -25,25 +25,24 @@ constexpr std::string_view kUtf8Meta = "<meta charset=\"utf-8\">\r\n";
 // How many of the newest chapters the index page lists ahead of the whole list.
 constexpr size_t kLatestLinks = 9;
 
-// The site's header: logo, search form and the category bar. UTF-8; keywordGbk is put in
-// later by the search page, so the form's value is left to the caller.
-std::string Header(std::string_view searchValue) {
-    std::string text = "<div class=\"header\">\r\n  <div class=\"logo\"><a href=\"/\">";
-    text += kSiteName;
-    text +=
-        "</a></div>\r\n"
-        "  <form name=\"articlesearch\" action=\"/modules/article/search.php\" method=\"get\">\r\n"
-        "    <input type=\"text\" name=\"searchkey\" class=\"search\" value=\"";
-    text += searchValue;
-    text +=
-        "\" />\r\n"
-        "    <input type=\"submit\" class=\"searchBtn\" value=\"搜索\" />\r\n"
-        "  </form>\r\n"
-        "</div>\r\n"
-        "<div class=\"nav\"><ul><li><a href=\"/\">首页</a></li><li><a href=\"/\">玄幻</a></li>"
-        "<li><a href=\"/\">都市</a></li><li><a href=\"/\">科幻</a></li>"
-        "<li><a href=\"/\">散文</a></li></ul></div>\r\n";
-    return text;
+// The site's header: logo, search form and the category bar, in UTF-8, in two parts around the
+// search box's value.
+constexpr std::string_view kHeaderBeforeValue =
+    "<div class=\"header\">\r\n  <div class=\"logo\"><a href=\"/\">墨萤书屋</a></div>\r\n"
+    "  <form name=\"articlesearch\" action=\"/modules/article/search.php\" method=\"get\">\r\n"
+    "    <input type=\"text\" name=\"searchkey\" class=\"search\" value=\"";
+constexpr std::string_view kHeaderAfterValue =
+    "\" />\r\n"
+    "    <input type=\"submit\" class=\"searchBtn\" value=\"搜索\" />\r\n"
+    "  </form>\r\n"
+    "</div>\r\n"
+    "<div class=\"nav\"><ul><li><a href=\"/\">首页</a></li><li><a href=\"/\">玄幻</a></li>"
+    "<li><a href=\"/\">都市</a></li><li><a href=\"/\">科幻</a></li>"
+    "<li><a href=\"/\">散文</a></li></ul></div>\r\n";
+
+// The header with an empty search box, in UTF-8.
+std::string Header() {
+    return std::string(kHeaderBeforeValue) + std::string(kHeaderAfterValue);
 }
 
 std::string Footer() {
@@ -184,7 +183,7 @@ DemoReply NotFound() {
     page += "<head>\r\n";
     page += kGbkMeta;
     page += "<title>404 Not Found</title>\r\n</head>\r\n<body>\r\n";
-    page += Header("");
+    page += Header();
     page += "<div id=\"main\"><h1>404 Not Found</h1><p>您要找的页面不存在。</p></div>\r\n";
     page += Footer();
     page += "</body>\r\n</html>\r\n";
@@ -299,9 +298,7 @@ std::string SearchPage(const std::string& keywordGbk, const std::string& host) {
                                  "<title>搜索结果_" + std::string(kSiteName) + "</title>\r\n" +
                                  "<link rel=\"stylesheet\" type=\"text/css\" "
                                  "href=\"/css/style.css\" />\r\n</head>\r\n<body>\r\n");
-    const std::string header = Header("\x01");
-    const size_t mark = header.find('\x01');
-    page += Utf8ToGbk(header.substr(0, mark)) + echo + Utf8ToGbk(header.substr(mark + 1));
+    page += Utf8ToGbk(kHeaderBeforeValue) + echo + Utf8ToGbk(kHeaderAfterValue);
     page += Utf8ToGbk(
         "<div id=\"main\">\r\n<table class=\"grid\" width=\"100%\" align=\"center\">\r\n");
     if (keywordGbk.empty()) {
@@ -399,7 +396,7 @@ std::string IndexPage(const DemoBook& book) {
             book.title + "最新章节\" />\r\n";
     page += "<meta name=\"description\" content=\"" + book.intro + "\" />\r\n";
     page += "</head>\r\n<body>\r\n";
-    page += Header("");
+    page += Header();
     page += "<div class=\"box_con\">\r\n<div class=\"con_top\"><a href=\"/\">";
     page += kSiteName;
     page += "</a> &gt; <a href=\"/\">" + book.category + "</a> &gt; " + book.title +
@@ -444,7 +441,7 @@ std::string ChapterPage(const DemoBook& book, int n) {
         "<title>" + chapter.name + "_" + book.title + "_" + std::string(kSiteName) + "</title>\r\n";
     page += "<meta name=\"keywords\" content=\"" + book.title + "," + chapter.name + "\" />\r\n";
     page += "</head>\r\n<body>\r\n";
-    page += Header("");
+    page += Header();
     page += "<div class=\"content_read\">\r\n<div class=\"box_con\">\r\n";
     page += "<div class=\"con_top\"><a href=\"/\">";
     page += kSiteName;
@@ -466,7 +463,7 @@ std::string HomePage() {
     page += "<title>";
     page += kSiteName;
     page += "</title>\r\n</head>\r\n<body>\r\n";
-    page += Header("");
+    page += Header();
     page += "<div id=\"main\">\r\n<h2>全部小说</h2>\r\n<ul>\r\n";
     for (const DemoBook& book : DemoBooks()) {
         page += "<li><a href=\"/book/" + std::to_string(book.id) + "/\">" + book.title + "</a> " +

@@ -158,8 +158,8 @@ int Serve(const Options& options) {
         std::cout << server.Base() << std::endl;
         const timespec wait{0, 200'000'000};
         while (server.Running()) {
-            const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-            if (signal == SIGINT || signal == SIGTERM) {
+            const int received = sigtimedwait(&stopSignals, nullptr, &wait);
+            if (received == SIGINT || received == SIGTERM) {
                 server.Stop();
                 return 0;
             }
