@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build/run}")
+mkdir -p docs/screenshots
 OUT=$(realpath docs/screenshots)
 if [ -z "${SHOTS_ON_DISPLAY:-}" ]; then
-    mkdir -p docs/screenshots
     SHOTS_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$BUILD"
 fi
 source scripts/lib/desktop_session.sh

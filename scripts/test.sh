@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test twice: once with warnings
 # as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. The GUI tests run a
 # third time under ThreadSanitizer, and the text and web libraries and their tests are built
-# once more with the GUI switched off, so that a stray Qt include there fails the build.
+# once more with the GUI switched off, so that a stray Qt include there fails the build. The real
+# program is driven end to end against the demo site, and the Debian package is built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,9 @@ run_suite() {
 }
 
 run_suite build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON
+
+echo "== End to end (the real program on a virtual display against the demo site)"
+bash scripts/e2e.sh build/ci
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
