@@ -1,6 +1,5 @@
 // How the program cuts the pages it fetches, for checking the demo site against it: the
-// program's own routines when the GUI parts are built (MOYING_DEMO_TEST_WITH_PROGRAM), else
-// the same patterns and markers run through the text library.
+// program's own routines, in the shape the tests compare.
 #pragma once
 
 #include <array>
@@ -31,8 +30,5 @@ std::vector<Link> ChapterLinksOf(const Text& indexPage);
 // The chapter's text as the reader shows and packs it: the content division cut out and
 // cleaned.
 Text ChapterTextOf(const Text& chapterPage);
-
-// True when the program's own routines are used.
-bool UsesProgramRoutines();
 
 }  // namespace moying::demo_test
