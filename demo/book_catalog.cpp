@@ -195,63 +195,31 @@ long CharacterCount(const std::vector<DemoChapter>& chapters) {
     return count;
 }
 
-std::vector<DemoBook> BuildCatalog() {
-    std::vector<DemoBook> books;
-
-    DemoBook rain;
-    rain.id = 1;
-    rain.key = "shanzhongtingyu";
-    rain.title = "山中听雨";
-    rain.author = "林晚舟";
-    rain.category = "都市";
-    rain.status = "完本";
-    rain.updated = "25-06-18";
-    rain.intro = "城里的年轻人回到深山，守着爷爷留下的茶园，听了一年四季的雨。";
-    rain.charset = PageCharset::kGbk;
-    rain.chapters = ParseChapters(MountainRainText());
-    books.push_back(std::move(rain));
-
-    DemoBook stars;
-    stars.id = 2;
-    stars.key = "xingheluren";
-    stars.title = "星河旅人";
-    stars.author = "苏明远";
-    stars.category = "科幻";
-    stars.status = "完本";
-    stars.updated = "25-04-02";
-    stars.intro = "一艘旧货船，一批种子，一段穿过小行星带的航程。";
-    stars.charset = PageCharset::kUtf8;
-    stars.chapters = ParseChapters(StarTravellerText());
-    books.push_back(std::move(stars));
-
-    DemoBook epic;
-    epic.id = 3;
-    epic.key = "wanguchangming";
-    epic.title = "万古长明";
-    epic.author = "青石客";
-    epic.category = "玄幻";
-    epic.status = "连载";
-    epic.updated = "25-07-21";
-    epic.intro = "青石镇少年陆长明拾得一柄锈剑，从此踏上问道之路。";
-    epic.charset = PageCharset::kGbk;
-    epic.chapters.reserve(kLongBookChapters);
+std::vector<DemoChapter> LongBookChapters() {
+    std::vector<DemoChapter> chapters;
+    chapters.reserve(kLongBookChapters);
     for (int n = 1; n <= kLongBookChapters; ++n) {
-        epic.chapters.push_back(LongBookChapter(n));
+        chapters.push_back(LongBookChapter(n));
     }
-    books.push_back(std::move(epic));
+    return chapters;
+}
 
-    DemoBook notes;
-    notes.id = 4;
-    notes.key = "shanjuxiaozha";
-    notes.title = "山居小札";
-    notes.author = "林晚舟";
-    notes.category = "散文";
-    notes.status = "完本";
-    notes.updated = "24-11-09";
-    notes.intro = "晨雾、竹笋、柿子与火塘：山居四则。";
-    notes.charset = PageCharset::kGbk;
-    notes.chapters = ParseChapters(MountainNotesText());
-    books.push_back(std::move(notes));
+std::vector<DemoBook> BuildCatalog() {
+    // id, key, title, author, category, status, updated, intro, charset, chapters; the
+    // character count follows from the chapters below.
+    std::vector<DemoBook> books;
+    books.push_back({1, "shanzhongtingyu", "山中听雨", "林晚舟", "都市", "完本", "25-06-18",
+                     "城里的年轻人回到深山，守着爷爷留下的茶园，听了一年四季的雨。",
+                     PageCharset::kGbk, ParseChapters(MountainRainText()), 0});
+    books.push_back({2, "xingheluren", "星河旅人", "苏明远", "科幻", "完本", "25-04-02",
+                     "一艘旧货船，一批种子，一段穿过小行星带的航程。", PageCharset::kUtf8,
+                     ParseChapters(StarTravellerText()), 0});
+    books.push_back({3, "wanguchangming", "万古长明", "青石客", "玄幻", "连载", "25-07-21",
+                     "青石镇少年陆长明拾得一柄锈剑，从此踏上问道之路。", PageCharset::kGbk,
+                     LongBookChapters(), 0});
+    books.push_back({4, "shanjuxiaozha", "山居小札", "林晚舟", "散文", "完本", "24-11-09",
+                     "晨雾、竹笋、柿子与火塘：山居四则。", PageCharset::kGbk,
+                     ParseChapters(MountainNotesText()), 0});
 
     for (DemoBook& book : books) {
         for (size_t i = 0; i < book.chapters.size(); ++i) {
