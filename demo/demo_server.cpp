@@ -41,6 +41,7 @@ struct DemoServer::State {
     std::thread thread;
     std::atomic<bool> stopped{false};
     RequestLog log;
+    std::chrono::milliseconds delay{0};
 };
 
 bool IsLoopbackHost(const std::string& host) {
@@ -54,7 +55,8 @@ bool IsLoopbackHost(const std::string& host) {
     return (ntohl(address.s_addr) >> 24) == 127;
 }
 
-DemoServer::DemoServer(const std::string& host, int port, RequestLog log)
+DemoServer::DemoServer(const std::string& host, int port, RequestLog log,
+                       std::chrono::milliseconds delay)
     : state_(std::make_unique<State>()) {
     if (!IsLoopbackHost(host)) {
         throw std::runtime_error("the demo site listens on loopback addresses only, not '" + host +
@@ -65,6 +67,7 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log)
     }
     state_->host = host == "localhost" ? "127.0.0.1" : host;
     state_->log = std::move(log);
+    state_->delay = delay;
     if (state_->host == "::1") {
         state_->server.set_address_family(AF_INET6);
     }
@@ -74,6 +77,7 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log)
         const std::string hostPart =
             state->host.find(':') != std::string::npos ? "[" + state->host + "]" : state->host;
         const std::string fallback = hostPart + ":" + std::to_string(state->port);
+        std::this_thread::sleep_for(state->delay);
         DemoReply reply = Respond(request.target, request.get_header_value("Host"), fallback);
         response.status = reply.status;
         if (!reply.location.empty()) {

@@ -1,6 +1,7 @@
 // The demo site served over HTTP on a loopback address, on a thread of its own.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,11 @@ public:
     using RequestLog = std::function<void(const std::string& line)>;
 
     // Listens on host (a loopback address) at port, any free port when port is 0, and serves
-    // until Stop or destruction, telling log about every request when it is given. Throws
-    // std::runtime_error when host is no loopback address or the port cannot be had.
-    explicit DemoServer(const std::string& host = "127.0.0.1", int port = 0, RequestLog log = {});
+    // until Stop or destruction, telling log about every request when it is given and holding
+    // every reply back by delay, as a slow site would. Throws std::runtime_error when host is
+    // no loopback address or the port cannot be had.
+    explicit DemoServer(const std::string& host = "127.0.0.1", int port = 0, RequestLog log = {},
+                        std::chrono::milliseconds delay = {});
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;

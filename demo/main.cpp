@@ -30,6 +30,7 @@ constexpr std::string_view kUsage =
     "  --print-book ID  write the GBK text that packing book ID must produce, and exit\n"
     "  --list-books     one line per book: id, pinyin key, title, chapter count (tabs\n"
     "                   between), and exit\n"
+    "  --delay-ms N     hold every reply back N milliseconds, as a slow site would\n"
     "  --quiet          do not log requests (by default one line per request goes to\n"
     "                   standard error: method, target, status, body size)\n"
     "  --help           this text\n";
@@ -41,6 +42,7 @@ struct Options {
     bool listBooks = false;
     bool help = false;
     bool quiet = false;
+    int delayMs = 0;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -85,7 +87,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             options.host = std::string(*host);
-        } else if (argument == "--port" || argument == "--print-book") {
+        } else if (argument == "--port" || argument == "--print-book" || argument == "--delay-ms") {
             const auto text = takeValue();
             if (!text) {
                 return std::nullopt;
@@ -96,7 +98,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                           << "\n";
                 return std::nullopt;
             }
-            if (argument == "--port") {
+            if (argument == "--delay-ms") {
+                options.delayMs = *number;
+            } else if (argument == "--port") {
                 options.port = *number;
             } else {
                 options.printBook = *number;
@@ -154,7 +158,8 @@ int Serve(const Options& options) {
                 std::cerr << line << std::endl;
             };
         }
-        moying::demo::DemoServer server(options.host, options.port, log);
+        moying::demo::DemoServer server(options.host, options.port, log,
+                                        std::chrono::milliseconds(options.delayMs));
         std::cout << server.Base() << std::endl;
         const timespec wait{0, 200'000'000};
         while (server.Running()) {

@@ -23,9 +23,11 @@ session_end() {
     rm -rf "$SESSION"
 }
 
-# Starts the demo site on a free loopback port; SITE holds its address.
+# Starts the demo site on a free loopback port; SITE holds its address. SITE_DELAY_MS slows
+# every reply down.
 site_start() {
-    "$BUILD/demo/moying-demo-site" --port 0 >"$SESSION/site.out" 2>"$SESSION/site.log" &
+    "$BUILD/demo/moying-demo-site" --port 0 --delay-ms "${SITE_DELAY_MS:-0}" \
+        >"$SESSION/site.out" 2>"$SESSION/site.log" &
     SITE_PID=$!
     for _ in $(seq 100); do
         SITE=$(head -n 1 "$SESSION/site.out" 2>/dev/null || true)
@@ -40,7 +42,7 @@ reader_start() {
     "$BUILD/src/app/moying" --source-site "$SITE" --source-site-2 "$SITE" \
         --suggest-site "$SITE" "$@" >"$SESSION/reader.log" 2>&1 &
     READER_PID=$!
-    xdotool search --sync --name "墨萤小说阅读器 测试版" >/dev/null
+    timeout 30 xdotool search --sync --name "墨萤小说阅读器 测试版" >/dev/null
 }
 
 # Clicks (or double-clicks with "2") at a point of a window's client area.
