@@ -11,6 +11,12 @@
 #include "web/web_fetch.h"
 
 namespace moying {
+namespace {
+
+// About 20 ms of laying out text on the GUI thread.
+constexpr qsizetype kChapterPieceLength = 100'000;
+
+}  // namespace
 
 void StartLoadChapterText(ReaderWindow& reader) {
     // The row is taken once, so the name shown always belongs to the text shown.
@@ -22,11 +28,32 @@ void StartLoadChapterText(ReaderWindow& reader) {
 
 void LoadChapterText(const ChapterRequest& request) {
     const QString text = ToQString(ChapterTextOf(WebFetch(request.address)));
-    request.reader.Run([&](ReaderWindow& reader) {
-        if (reader.ChapterLoads().IsLatest(request.number)) {
-            reader.ShowChapter(request.name, text);
+    // A huge chapter goes into the box piece by piece, each piece one step of the GUI thread,
+    // so that the windows keep repainting and taking input meanwhile.
+    qsizetype shown = 0;
+    do {
+        QString piece = text.mid(shown, kChapterPieceLength);
+        if (piece.size() > 1 && piece.back().isHighSurrogate()) {
+            piece.chop(1);  // never half a character
         }
-    });
+        const bool first = shown == 0;
+        bool goOn = false;
+        request.reader.Run([&](ReaderWindow& reader) {
+            if (!reader.ChapterLoads().IsLatest(request.number)) {
+                return;
+            }
+            if (first) {
+                reader.ShowChapter(request.name, piece);
+                goOn = true;
+            } else {
+                goOn = reader.AppendChapterText(piece);
+            }
+        });
+        if (!goOn) {
+            return;
+        }
+        shown += piece.size();
+    } while (shown < text.size());
 }
 
 Text CutChapterContent(const Text& page) {

@@ -306,6 +306,15 @@ void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
     titleLabel_->setText(ToQString(name));
 }
 
+bool ReaderWindow::AppendChapterText(const QString& text) {
+    Q_ASSERT(IsGuiThread());
+    if (textBoxShowsPack_) {
+        return false;
+    }
+    AppendToTextBox(text);
+    return true;
+}
+
 QString ReaderWindow::ChapterText() const {
     return textBox_->toPlainText();
 }
@@ -334,10 +343,7 @@ void ReaderWindow::BeginPacking(int chapters) {
 void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastName, int done) {
     Q_ASSERT(IsGuiThread());
     if (textBoxShowsPack_) {
-        // Appending at the end costs the size of the block, not of the book.
-        QTextCursor end(textBox_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(blocks);
+        AppendToTextBox(blocks);
     }
     SetStatus(Caption("正在加载 ") + ToQString(lastName));
     packProgress_->setValue(done);
@@ -349,6 +355,13 @@ void ReaderWindow::EndPacking(const QString& status) {
     packButton_->setEnabled(true);
     packProgress_->hide();
     SetStatus(status);
+}
+
+void ReaderWindow::AppendToTextBox(const QString& text) {
+    // Appending at the end costs the size of the text, not of what the box holds.
+    QTextCursor end(textBox_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
 }
 
 void ReaderWindow::SetStatus(const QString& text) {

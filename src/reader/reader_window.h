@@ -58,6 +58,8 @@ public:
 
     // The chapter shown: its name above, its text in the text box.
     void ShowChapter(const Text& name, const QString& text);
+    // Appends to the chapter shown; false, doing nothing, once the box shows something else.
+    bool AppendChapterText(const QString& text);
     QString ChapterText() const;
     // Type size of the text box in points.
     int TypeSize() const;
@@ -84,6 +86,7 @@ private:
     void PlaceResizableControls();
     void ReturnToOwner();
     void SetStatus(const QString& text);
+    void AppendToTextBox(const QString& text);
 
     // Owned by this window as their Qt parent.
     QPushButton* orderButton_ = nullptr;

@@ -191,6 +191,27 @@ TEST_F(ReaderTest, TheLatestLoadWinsAndTheTitleNamesTheTextShown) {
     EXPECT_EQ(site.RequestCount("/slow/1.html") + site.RequestCount("/slow/2.html"), 0);
 }
 
+TEST_F(ReaderTest, AHugeChapterArrivesWhole) {
+    std::vector<TestChapter> chapters = NumberedChapters(1);
+    std::string paragraph = "<p>";
+    for (int i = 0; i < 40; ++i) {
+        paragraph += "长夜漫漫，灯下读书。";
+    }
+    paragraph += "</p>";
+    chapters[0].content.clear();
+    for (int i = 0; i < 1000; ++i) {
+        chapters[0].content += paragraph;
+    }
+    ServeGbkBook(site, "/big/", chapters);
+    OpenAndSettle("/big/");
+    const QString text = ShownText();
+    // 1,000 paragraphs of 400 characters, each between two line breaks.
+    EXPECT_EQ(text.size(), 1000 * (400 + 2));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\n长夜漫漫")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("灯下读书。\n")));
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+}
+
 TEST_F(ReaderTest, TypeSizeStepsByOnePointAndStopsAtOne) {
     reader->show();
     reader->activateWindow();
