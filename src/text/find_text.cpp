@@ -8,15 +8,16 @@
 
 namespace moying {
 
-int FindText(const Text& text, const Text& needle, int startPosition, bool ignoreCase) {
+namespace {
+
+int FindIn(std::string_view view, std::string_view needle, int startPosition, bool ignoreCase) {
     const size_t start = startPosition < 1 ? 0 : static_cast<size_t>(startPosition) - 1;
-    if (start >= text.size()) {
+    if (start >= view.size()) {
         return -1;
     }
     if (needle.empty()) {
         return 1;
     }
-    const std::string_view view(text);
     // A position must fit the int result; bytes beyond that are never reported.
     const size_t lastOffset = static_cast<size_t>(std::numeric_limits<int>::max()) - 1;
     // Step whole characters from the start, so a match never begins on a trail byte.
@@ -31,11 +32,18 @@ int FindText(const Text& text, const Text& needle, int startPosition, bool ignor
     return -1;
 }
 
+}  // namespace
+
+int FindText(const Text& text, const Text& needle, int startPosition, bool ignoreCase) {
+    return FindIn(UpToZero(text), UpToZero(needle), startPosition, ignoreCase);
+}
+
 Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,
                  int startPosition, bool ignoreCase) {
-    const Text left = ExpandQuoteMarker(leftMarker);
-    const Text right = ExpandQuoteMarker(rightMarker);
-    const int found = FindText(text, left, startPosition, ignoreCase);
+    const std::string_view view = UpToZero(text);
+    const Text left = ExpandQuoteMarker(Text(UpToZero(leftMarker)));
+    const Text right = ExpandQuoteMarker(Text(UpToZero(rightMarker)));
+    const int found = FindIn(view, left, startPosition, ignoreCase);
     if (found == -1) {
         return {};
     }
@@ -44,12 +52,12 @@ Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMark
         return {};
     }
     const int p = static_cast<int>(after);
-    const int q = FindText(text, right, p, ignoreCase);
+    const int q = FindIn(view, right, p, ignoreCase);
     // An empty right marker is "found" at position 1, before p: nothing lies between.
     if (q == -1 || q <= p) {
         return {};
     }
-    return text.substr(static_cast<size_t>(p) - 1, static_cast<size_t>(q - p));
+    return Text(view.substr(static_cast<size_t>(p) - 1, static_cast<size_t>(q - p)));
 }
 
 }  // namespace moying

@@ -1,4 +1,5 @@
-// Searching GBK text, and cutting a text between two markers.
+// Searching GBK text, and cutting a text between two markers. Every text taken ends at its
+// first zero byte.
 #pragma once
 
 #include "text/text.h"

@@ -5,9 +5,10 @@
 namespace moying {
 
 Text ReplaceMany(const Text& text, std::span<const Replacement> pairs) {
-    Text result = text;
+    Text result(UpToZero(text));
     for (const Replacement& pair : pairs) {
-        result = ReplaceAll(result, pair.search, pair.replacement, true);
+        result =
+            ReplaceAll(result, Text(UpToZero(pair.search)), Text(UpToZero(pair.replacement)), true);
     }
     return result;
 }

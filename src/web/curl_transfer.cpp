@@ -54,11 +54,22 @@ bool HasLocation(const std::vector<std::string>& lines) {
     return false;
 }
 
+bool IsInterim(int status) {
+    return status >= 100 && status < 200;
+}
+
 class Transfer {
 public:
-    explicit Transfer(const TransferPlan& plan) : plan_(plan) {}
+    // The response numbered lastResponse (0 for the first, interim ones not counted) is
+    // never followed.
+    Transfer(const TransferPlan& plan, size_t lastResponse)
+        : plan_(plan), lastResponse_(lastResponse) {}
+
+    // The number of the response whose redirect libcurl refused to follow, if any.
+    std::optional<size_t> RefusedRedirect() const { return refusedRedirect_; }
 
     TransferOutcome Run(CURL* easy) {
+        easy_ = easy;
         const bool ready =
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
@@ -141,22 +152,31 @@ private:
             }
             inBlock_ = true;
             lines_.clear();
-            blockBytes_ = 0;
             phase_ = Phase::kReceivingHeaders;
-        }
-        if (!line.empty()) {
-            blockBytes_ += line.size() + 2;
-            if (blockBytes_ > plan_.maxHeaderBlockBytes) {
+            // libcurl decides to follow when it reads the Location line, before this
+            // callback sees it; switched off here, it hands over the body instead.
+            if (plan_.followRedirects && responses_ == lastResponse_ &&
+                !IsInterim(StatusCode(line)) &&
+                curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L) != CURLE_OK) {
                 return false;
             }
+        }
+        // Counted as libcurl counts: raw lines, interim blocks included.
+        blockBytes_ += rawLine.size();
+        if (blockBytes_ > plan_.maxHeaderBlockBytes) {
+            return false;
+        }
+        if (!line.empty()) {
             lines_.emplace_back(line);
             return true;
         }
         inBlock_ = false;
         const int status = StatusCode(lines_.front());
-        if (status >= 100 && status < 200) {
+        if (IsInterim(status)) {
             return true;  // an interim response; the real one follows
         }
+        const size_t response = responses_++;
+        blockBytes_ = 0;
         outcome_.headerBlock.clear();
         for (const std::string& headerLine : lines_) {
             outcome_.headerBlock += headerLine;
@@ -165,8 +185,8 @@ private:
         outcome_.headerBlock += "\r\n";
         outcome_.haveHeaders = true;
         outcome_.body.clear();
-        const bool followed =
-            plan_.followRedirects && status >= 300 && status < 400 && HasLocation(lines_);
+        const bool followed = plan_.followRedirects && response != lastResponse_ && status >= 300 &&
+                              status < 400 && HasLocation(lines_);
         phase_ = followed ? Phase::kRedirecting : Phase::kReceivingBody;
         return true;
     }
@@ -187,7 +207,9 @@ private:
             case Phase::kRedirecting:
                 if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS ||
                     code == CURLE_URL_MALFORMAT) {
-                    return std::nullopt;  // not followed: the redirect response is final
+                    // Not followed: the redirect response is final, its body lost.
+                    refusedRedirect_ = responses_ - 1;
+                    return std::nullopt;
                 }
                 return FetchError::kSend;
             case Phase::kAwaitingResponse:
@@ -208,6 +230,10 @@ private:
     }
 
     const TransferPlan& plan_;
+    const size_t lastResponse_;
+    CURL* easy_ = nullptr;
+    size_t responses_ = 0;
+    std::optional<size_t> refusedRedirect_;
     Phase phase_ = Phase::kConnecting;
     bool inBlock_ = false;
     std::vector<std::string> lines_;
@@ -221,7 +247,21 @@ private:
 }  // namespace
 
 TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan) {
-    return Transfer(plan).Run(easy);
+    // The response after the last redirect allowed is taken as it is, body and all.
+    Transfer first(plan, plan.maxRedirects);
+    TransferOutcome outcome = first.Run(easy);
+    const std::optional<size_t> refused = first.RefusedRedirect();
+    if (!refused || curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK) {
+        return outcome;
+    }
+    // libcurl skips the body of a redirect it means to follow and only then finds it cannot
+    // (another scheme, a malformed target). The same request again, following switched off
+    // at that response, reads it; should that fail, the first outcome stands.
+    TransferOutcome again = Transfer(plan, *refused).Run(easy);
+    if (again.error && again.error != FetchError::kRead) {
+        return outcome;
+    }
+    return again;
 }
 
 }  // namespace moying

@@ -16,15 +16,25 @@ namespace moying {
 // What one transfer may take in before it is cut: a server cannot make a fetch hold more
 // than this in memory.
 inline constexpr size_t kMaxBodyBytes = size_t{256} << 20;
-inline constexpr size_t kMaxHeaderBlockBytes = size_t{1} << 20;
+// The header limits are libcurl's own (7.88), which no option raises: one response's header
+// block may hold at most this many bytes as received, every line end, the closing empty line
+// and any interim (1xx) block before it counted...
+inline constexpr size_t kMaxHeaderBlockBytes = size_t{300} << 10;
+// ...and each of its lines, line end included, must stay below this many bytes. Past either
+// limit the transfer ends without a response (kNoResponse).
+inline constexpr size_t kMaxHeaderLineBytes = size_t{100} << 10;
 
 struct TransferPlan {
     // Once connected, the transfer ends when no byte has moved either way for this long.
     std::chrono::milliseconds stallTimeout{30000};
     bool followRedirects = true;
+    // How many redirects libcurl may follow; the response after the last is final.
+    size_t maxRedirects = 10;
     // The request body's length, to tell a stalled send from a server that does not answer.
     size_t uploadBytes = 0;
     size_t maxBodyBytes = kMaxBodyBytes;
+    // A lower cap of our own, counted the way libcurl counts a block; above libcurl's it
+    // has no effect.
     size_t maxHeaderBlockBytes = kMaxHeaderBlockBytes;
 };
 
@@ -42,8 +52,9 @@ struct TransferOutcome {
 
 // Performs the transfer on easy, whose request options (the connect time-out among them) are
 // already set; installs its own header, body, progress and pre-request callbacks. A redirect that
-// libcurl refuses to follow (a scheme other than http or https, too many redirects, a malformed
-// target) leaves the redirect response itself as the final one.
+// is not followed (a scheme other than http or https, one past maxRedirects, a malformed target)
+// is the final response, with its body as if following were off. For the first and last of these
+// the request is made a second time: libcurl drops the body before it finds it cannot follow.
 TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan);
 
 }  // namespace moying

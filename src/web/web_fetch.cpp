@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kDefaultTimeoutMs = 30000;
 // libcurl itself would follow a redirect loop for ever.
-constexpr long kMaxRedirects = 10;
+constexpr size_t kMaxRedirects = 10;
 constexpr const char* kWebProtocols = "http,https";
 
 // On the way out the calling thread processes its pending window events once for every
@@ -131,7 +131,7 @@ bool SetProxyCredentials(CURL* easy, const Text& userName, const Text& password)
 bool SetRedirectOptions(CURL* easy, bool noRedirects) {
     // Redirects stay on the web: never to file:, ftp: or any other scheme.
     return Ok(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, noRedirects ? 0L : 1L)) &&
-           Ok(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects)) &&
+           Ok(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects))) &&
            Ok(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols));
 }
 
@@ -217,6 +217,7 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     TransferOutcome outcome =
         RunTransfer(easy.get(), TransferPlan{.stallTimeout = std::chrono::milliseconds(*timeoutMs),
                                              .followRedirects = !noRedirects,
+                                             .maxRedirects = kMaxRedirects,
                                              .uploadBytes = sendsBody ? body.size() : 0});
     if (outcome.error == FetchError::kSend || outcome.error == FetchError::kNoResponse) {
         return fail(*outcome.error);

@@ -28,7 +28,8 @@ namespace moying {
 //  responseHeaders the final response's raw header block (status line first, CR LF
 //                  between lines, an empty line at the end), "Set-Cookie" in that case.
 //  noRedirects     the redirect response itself is returned (see location); otherwise
-//                  libcurl follows http and https redirects.
+//                  libcurl follows up to 10 http and https redirects; one it does not
+//                  follow comes back as with noRedirects.
 //  userName, password, proxyUserName, proxyPassword
 //                  Basic credentials, each pair used only when both are not empty.
 //  proxy           proxy address; empty means a direct connection.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gbk.h"
@@ -10,6 +11,7 @@ namespace moying {
 namespace {
 
 using test::Gbk;
+using namespace std::string_literals;
 
 // GBK characters whose trail bytes read as "@", "A" and "a".
 const Text kTrailAt = "\x81\x40";
@@ -88,6 +90,22 @@ TEST(FindText, DefaultsSearchFromTheStartWithCase) {
     EXPECT_EQ(FindText("aAa", "A"), 2);
 }
 
+TEST(FindText, EndsEveryTextAtItsFirstZeroByte) {
+    const std::vector<FindCase> cases = {
+        {"match only after the zero", "ab\0cd"s, "cd", 1, false, -1},
+        {"match before the zero", "ab\0ab"s, "b", 1, false, 2},
+        {"start past the zero", "ab\0cd"s, "c", 4, false, -1},
+        {"empty needle at the zero", "ab\0cd"s, "", 3, false, -1},
+        {"needle cut at its zero", "abc", "b\0x"s, 1, false, 2},
+        {"needle starting with a zero is empty", "abc", "\0c"s, 2, false, 1},
+        {"text starting with a zero is empty", "\0abc"s, "a", 1, false, -1},
+        {"zero bytes on both sides", "ab\0"s, "b\0"s, 1, false, 2},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindText(c.text, c.needle, c.startPosition, c.ignoreCase), c.expected) << c.name;
+    }
+}
+
 struct BetweenCase {
     const char* name;
     Text text;
@@ -117,6 +135,19 @@ TEST(TextBetween, CutsAfterTheFirstLeftMarkerUpToTheNextRightMarker) {
         {"right marker never inside a character", "[" + kTrailAt + "@", "[", "@", 0, kTrailAt},
         {"left marker at the very end", "ab[", "[", "]", 0, ""},
         {"empty right marker", "a[b]", "[", "", 0, ""},
+    };
+    for (const BetweenCase& c : cases) {
+        EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.startPosition), c.expected) << c.name;
+    }
+}
+
+TEST(TextBetween, EndsEveryTextAtItsFirstZeroByte) {
+    const std::vector<BetweenCase> cases = {
+        {"right marker only after the zero", "[a\0]"s, "[", "]", 0, ""},
+        {"left marker only after the zero", "a\0[b]"s, "[", "]", 0, ""},
+        {"both before the zero", "[a]\0[b]"s, "[", "]", 0, "a"},
+        {"zero inside a marker ends it", "x[a]y", "[\0z"s, "]\0z"s, 0, "a"},
+        {"marker starting with a zero is empty", "[a]", "[", "\0]"s, 0, ""},
     };
     for (const BetweenCase& c : cases) {
         EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.startPosition), c.expected) << c.name;

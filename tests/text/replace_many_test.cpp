@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "gbk.h"
@@ -11,6 +12,7 @@ namespace moying {
 namespace {
 
 using test::Gbk;
+using namespace std::string_literals;
 
 // The clean-up list a chapter's content goes through.
 const std::array<Replacement, 5> kCleanup = {{
@@ -82,6 +84,26 @@ TEST(ReplaceMany, AppliesThePairsInOrderEachOnThePreviousResult) {
     const std::array<Replacement, 1> empty = {{{"", "x"}}};
     EXPECT_EQ(ReplaceMany("ab", empty), "ab");
     EXPECT_EQ(ReplaceMany("ab", {}), "ab");
+}
+
+TEST(ReplaceMany, EndsEveryTextAtItsFirstZeroByte) {
+    struct ZeroCase {
+        const char* name;
+        Text text;
+        Replacement pair;
+        Text expected;
+    };
+    const std::vector<ZeroCase> cases = {
+        {"the result stops at the text's zero", "a<p>b\0<p>c"s, {"<p>", "-"}, "a-b"},
+        {"nothing to replace, still cut", "ab\0cd"s, {"x", "y"}, "ab"},
+        {"a text starting with a zero is empty", "\0ab"s, {"a", "b"}, ""},
+        {"search cut at its zero", "abc", {"b\0c"s, "x"}, "axc"},
+        {"search starting with a zero is empty", "abc", {"\0b"s, "x"}, "abc"},
+        {"replacement cut at its zero", "abc", {"b", "x\0y"s}, "axc"},
+    };
+    for (const ZeroCase& c : cases) {
+        EXPECT_EQ(ReplaceMany(c.text, std::array<Replacement, 1>{c.pair}), c.expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gbk.h"
 #include "http_server.h"
 #include "raw_server.h"
+#include "web/curl_transfer.h"
 #include "web/process_events_hook.h"
 #include "web/web_fetch.h"
 
@@ -93,7 +94,8 @@ TEST(WebFetchResponseTest, HeadReturnsNoTextButFillsTheOutputs) {
     EXPECT_TRUE(fetched.bytes.empty());
 }
 
-// /from redirects to /to; /to-file, /to-ftp and /loop redirect where their names say.
+// /from redirects to /to; /to-file, /to-ftp, /to-malformed and /loop redirect where their
+// names say.
 HttpServer RedirectServer() {
     return HttpServer([](httplib::Server& routes) {
         auto redirect = [](std::string target) {
@@ -106,6 +108,7 @@ HttpServer RedirectServer() {
         routes.Get("/from", redirect("/to"));
         routes.Get("/to-file", redirect("file:///etc/passwd"));
         routes.Get("/to-ftp", redirect("ftp://127.0.0.1/"));
+        routes.Get("/to-malformed", redirect("http://[::1"));
         routes.Get("/loop", redirect("/loop"));
         routes.Get("/to", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("arrived", "text/plain");
@@ -144,6 +147,24 @@ TEST(WebFetchRedirectTest, EndsARedirectLoop) {
     const Fetched fetched = Fetch(server.Url("/loop"));
     EXPECT_EQ(fetched.status, "302 Found");
     EXPECT_EQ(fetched.location, "/loop");
+}
+
+TEST(WebFetchRedirectTest, ARedirectNotFollowedComesBackAsWithoutRedirects) {
+    HttpServer server = RedirectServer();
+    // The server closes the connection, so the body is not even read on the way.
+    RawServer closing = Answering(Response(
+        "HTTP/1.1 302 Found", {"Location: ftp://127.0.0.1/", "Connection: close"}, "moved"));
+    for (const std::string& url :
+         {server.Url("/to-ftp"), server.Url("/to-malformed"), server.Url("/loop"), closing.Url()}) {
+        const Fetched followed = Fetch(url);
+        const Fetched unfollowed = Fetch(url, {.noRedirects = true});
+        EXPECT_EQ(followed.page, "moved") << url;
+        EXPECT_EQ(followed.Body(), "moved") << url;
+        EXPECT_EQ(followed.page, unfollowed.page) << url;
+        EXPECT_EQ(followed.bytes, unfollowed.bytes) << url;
+        EXPECT_EQ(followed.status, unfollowed.status) << url;
+        EXPECT_EQ(followed.location, unfollowed.location) << url;
+    }
 }
 
 TEST(WebFetchRedirectTest, ReportsTheLastOfTwoLocationLines) {
@@ -238,6 +259,46 @@ TEST(WebFetchFailureTest, NoUsableResponseFailsWith712) {
         const Fetched fetched = Fetch(server.Url(), {.timeoutSeconds = 1});
         EXPECT_EQ(fetched.page, "");
         EXPECT_EQ(fetched.status, test::Gbk("712 服务器未响应!")) << reply;
+    }
+}
+
+// A 200 response with the body "ok" whose header block, as sent, is blockBytes long and
+// holds one filler line of lineBytes (line end included); further filler lines make up the
+// rest.
+std::string ResponseWithHeaders(size_t blockBytes, size_t lineBytes) {
+    std::string block = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    auto addLine = [&block](size_t bytes) {
+        block += "X-Fill: " + std::string(bytes - 10, 'h') + "\r\n";
+    };
+    addLine(lineBytes);
+    const size_t filler = 50000;
+    while (blockBytes - block.size() - 2 > filler + 20) {
+        addLine(filler);
+    }
+    addLine(blockBytes - block.size() - 2);
+    return block + "\r\n" + "ok";
+}
+
+TEST(WebFetchFailureTest, HeaderLimitsHoldToTheByte) {
+    struct LimitCase {
+        const char* name;
+        size_t blockBytes;
+        size_t lineBytes;
+        bool accepted;
+    };
+    const std::vector<LimitCase> cases = {
+        {"block at its limit", kMaxHeaderBlockBytes, 1000, true},
+        {"block one byte over", kMaxHeaderBlockBytes + 1, 1000, false},
+        {"line just below its limit", 200000, kMaxHeaderLineBytes - 1, true},
+        {"line at its limit", 200000, kMaxHeaderLineBytes, false},
+    };
+    for (const LimitCase& c : cases) {
+        const std::string response = ResponseWithHeaders(c.blockBytes, c.lineBytes);
+        ASSERT_EQ(response.find("\r\n\r\n") + 4, c.blockBytes) << c.name;
+        RawServer server = Answering(response);
+        const Fetched fetched = Fetch(server.Url());
+        EXPECT_EQ(fetched.status, c.accepted ? "200 OK" : test::Gbk("712 服务器未响应!")) << c.name;
+        EXPECT_EQ(fetched.page, c.accepted ? "ok" : "") << c.name;
     }
 }
 
