@@ -34,6 +34,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=address,undefined -DMOYING_BUILD_BENCH=OFF
 
+echo "== Closing at any moment (the real program under AddressSanitizer)"
+bash scripts/close_rounds.sh build/asan 20
+
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/runtime/tsan.supp"
 echo "== Build build/tsan (ThreadSanitizer)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
@@ -44,6 +47,9 @@ ctest --test-dir build/tsan -L gui --output-on-failure -j "$jobs"
 
 run_suite build/nogui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON -DMOYING_BUILD_GUI=OFF \
     -DMOYING_BUILD_BENCH=OFF
+
+echo "== Fuzz (short pass)"
+bash scripts/fuzz.sh 10
 
 echo "== Package"
 bash scripts/package.sh

@@ -4,9 +4,9 @@
 
 namespace moying {
 
-// Constant-initialised, so they exist before any code of the program runs.
-constinit SharedText BookIndexUrl;
-constinit SharedText SourceSiteBase;
+// Ready before main; nothing reads them while static objects are being initialised.
+SharedText BookIndexUrl;
+SharedText SourceSiteBase;
 
 Text SharedText::Get() const {
     std::lock_guard lock(mutex_);

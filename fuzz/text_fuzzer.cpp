@@ -1,0 +1,92 @@
+// The text routines over any text: searching, cutting, replacing, percent-encoding, escape
+// decoding and the code-page conversions. The first byte picks the routine and its flags.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_input.h"
+#include "text/code_page.h"
+#include "text/decode_escapes.h"
+#include "text/find_text.h"
+#include "text/replace_many.h"
+#include "text/text.h"
+#include "text/url_encode.h"
+
+namespace {
+
+using moying::Text;
+
+moying::Bytes BytesOf(const Text& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    moying::fuzz::FuzzInput input(data, size);
+    const std::uint8_t choice = input.Byte();
+    const bool flag = (choice & 0x80) != 0;
+    const bool other = (choice & 0x40) != 0;
+    const int start = static_cast<std::int8_t>(input.Byte());
+
+    switch (choice % 8) {
+        case 0: {
+            const Text needle = input.Piece();
+            const Text text = input.Rest();
+            const int found = moying::FindText(text, needle, start, flag);
+            if (found != -1 && (found < 1 || static_cast<std::size_t>(found) > text.size() + 1)) {
+                __builtin_trap();
+            }
+            break;
+        }
+        case 1: {
+            const Text left = input.Piece();
+            const Text right = input.Piece();
+            moying::TextBetween(input.Rest(), left, right, start, flag);
+            break;
+        }
+        case 2: {
+            moying::Replacement pairs[3];
+            for (auto& pair : pairs) {
+                pair.search = input.Piece();
+                pair.replacement = input.Piece();
+            }
+            moying::ReplaceMany(input.Rest(), pairs);
+            break;
+        }
+        case 3:
+            moying::UrlEncode(input.Rest(), flag, other);
+            break;
+        case 4:
+            moying::DecodeEscapes(input.Rest());
+            break;
+        case 5: {
+            const Text text = input.Rest();
+            moying::GbkToUtf8(text);
+            moying::Utf8ToGbk(text);
+            moying::GbkToU16(text);
+            moying::U16ToGbk(moying::Utf8ToU16(text));
+            moying::U16ToUtf8(moying::GbkToU16(text));
+            moying::GbkToUtf16(text, flag);
+            break;
+        }
+        case 6: {
+            const moying::Bytes bytes = BytesOf(input.Rest());
+            moying::Utf16ToGbk(bytes);
+            moying::Utf16BytesToText(bytes);
+            moying::Utf16ToMultiByte(bytes, flag ? moying::kCodePageUtf8 : moying::kCodePageGbk);
+            // A code page without a converter gives empty text.
+            moying::Utf16ToMultiByte(bytes, start);
+            break;
+        }
+        default: {
+            const Text text = input.Rest();
+            moying::MultiByteToUtf16(text, flag ? moying::kCodePageUtf8 : moying::kCodePageGbk);
+            moying::MultiByteToUtf16(text, start);
+            std::string out;
+            moying::ConvertCharset(text, "UTF-8", "GBK", out);
+            break;
+        }
+    }
+    return 0;
+}
