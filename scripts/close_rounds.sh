@@ -13,6 +13,9 @@ if [ -z "${ROUNDS_ON_DISPLAY:-}" ]; then
 fi
 source scripts/lib/desktop_session.sh
 CLOSE="$BUILD/tests/tools/close_window"
+# On a real X display libxkbcommon hands strndup atom names that are not NUL-terminated, which
+# strict string checks take for an overflow; that check stays on for the program's own tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
 
 session_start
 # A site that takes a moment per page, so that closing can fall into the middle of the work.

@@ -42,7 +42,11 @@ reader_start() {
     "$BUILD/src/app/moying" --source-site "$SITE" --source-site-2 "$SITE" \
         --suggest-site "$SITE" "$@" >"$SESSION/reader.log" 2>&1 &
     READER_PID=$!
-    timeout 30 xdotool search --sync --name "墨萤小说阅读器 测试版" >/dev/null
+    if ! timeout 30 xdotool search --sync --name "墨萤小说阅读器 测试版" >/dev/null; then
+        echo "the reader did not open its window:" >&2
+        cat "$SESSION/reader.log" >&2
+        return 1
+    fi
 }
 
 # Clicks (or double-clicks with "2") at a point of a window's client area.
