@@ -9,6 +9,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 dir=build/fuzz
 targets=(decode_page_text cookies regex json text extract)
+# Seeds the tests keep already, taken from their fixtures rather than copied into fuzz/corpus.
+declare -A fixture_seeds=(
+    [decode_page_text]="tests/fixtures/web/*.html tests/fixtures/regex/meta_charset_caps.html"
+    [extract]="tests/fixtures/regex/chapter_index.html tests/fixtures/app/search_*.html"
+    [json]="tests/fixtures/app/*.json"
+)
 
 bash scripts/install-deps.sh
 
@@ -27,6 +33,10 @@ for target in "${targets[@]}"; do
     findings=$dir/findings/$target
     mkdir -p "$corpus" "$findings"
     cp fuzz/corpus/"$target"/* "$corpus"/
+    if [ -n "${fixture_seeds[$target]:-}" ]; then
+        # shellcheck disable=SC2086 # the seeds are glob patterns
+        cp ${fixture_seeds[$target]} "$corpus"/
+    fi
     echo "== Fuzz $target (${seconds}s)"
     if ! "$dir/fuzz/${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>"$dir/$target.log"; then

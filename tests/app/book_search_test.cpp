@@ -159,12 +159,20 @@ TEST_F(SearchWindowTest, AnOlderSearchNeverReplacesTheNewerResults) {
     EXPECT_EQ(Results()->RowCount(), 3);
 }
 
-TEST_F(SearchWindowTest, ADoubleClickOpensTheSelectedBookInTheReader) {
-    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
-    Keyword()->setText(QStringLiteral("斗破"));
-    SearchButton()->click();
-    Settle();
-    ASSERT_EQ(Results()->RowCount(), 3);
+class OpenBookTest : public SearchWindowTest {
+protected:
+    // Searches for the three books of the site's table.
+    void ListThreeBooks() {
+        site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
+        Keyword()->setText(QStringLiteral("斗破"));
+        SearchButton()->click();
+        Settle();
+        ASSERT_EQ(Results()->RowCount(), 3);
+    }
+};
+
+TEST_F(OpenBookTest, ADoubleClickOpensTheSelectedBookInTheReader) {
+    ASSERT_NO_FATAL_FAILURE(ListThreeBooks());
     ReaderWindow* reader = window->Reader();
 
     // No row selected: nothing happens.
@@ -192,12 +200,8 @@ TEST_F(SearchWindowTest, ADoubleClickOpensTheSelectedBookInTheReader) {
     EXPECT_EQ(Results()->RowCount(), 3);
 }
 
-TEST_F(SearchWindowTest, EnterOnAResultRowOpensItsBook) {
-    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
-    Keyword()->setText(QStringLiteral("斗破"));
-    SearchButton()->click();
-    Settle();
-    ASSERT_EQ(Results()->RowCount(), 3);
+TEST_F(OpenBookTest, EnterOnAResultRowOpensItsBook) {
+    ASSERT_NO_FATAL_FAILURE(ListThreeBooks());
     ReaderWindow* reader = window->Reader();
 
     Results()->setFocus();
