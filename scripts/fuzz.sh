@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs each for SECONDS seconds (default 60) on a copy of its seed corpus, so that the
-# corpus kept in fuzz/corpus stays small. Fails when any target finds a crash, a leak, a
-# timeout or runs out of memory; the reproducer is left in build/fuzz/findings/<target>/.
+# and runs each (or only the TARGETs named) for SECONDS seconds (default 60) on a copy of its
+# seed corpus, so that the corpus kept in fuzz/corpus stays small. Fails when any target finds
+# a crash, a leak, a timeout or runs out of memory; the reproducer is left in
+# build/fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 dir=build/fuzz
 targets=(decode_page_text cookies regex json text extract)
+if [ $# -gt 1 ]; then
+    shift
+    targets=("$@")
+fi
 # Seeds the tests keep already, taken from their fixtures rather than copied into fuzz/corpus.
 declare -A fixture_seeds=(
     [decode_page_text]="tests/fixtures/web/*.html tests/fixtures/regex/meta_charset_caps.html"

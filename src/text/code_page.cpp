@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+#include "text/gbk_decoder.h"
+
 namespace moying {
 namespace {
 
@@ -227,7 +229,9 @@ bool ConvertCharset(std::string_view input, const char* fromCharset, const char*
 
 std::u16string GbkToU16(std::string_view gbk) {
     std::u16string units;
-    DecodeToU16(gbk, "CP936", units);
+    if (!DecodeGbkByTable(gbk, units)) {
+        DecodeToU16(gbk, "CP936", units);
+    }
     return units;
 }
 

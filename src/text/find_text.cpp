@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "text/character_search.h"
 #include "text/text_primitives.h"
 
 namespace moying {
@@ -18,18 +19,13 @@ int FindIn(std::string_view view, std::string_view needle, int startPosition, bo
     if (needle.empty()) {
         return 1;
     }
+    const size_t found = CharacterSearch(needle, ignoreCase).Next(view, start);
     // A position must fit the int result; bytes beyond that are never reported.
     const size_t lastOffset = static_cast<size_t>(std::numeric_limits<int>::max()) - 1;
-    // Step whole characters from the start, so a match never begins on a trail byte.
-    for (size_t offset = start; offset < view.size(); offset += CharacterLength(view, offset)) {
-        if (view.size() - offset < needle.size() || offset > lastOffset) {
-            break;
-        }
-        if (MatchesAt(view, offset, needle, ignoreCase)) {
-            return static_cast<int>(offset + 1);
-        }
+    if (found == CharacterSearch::npos || found > lastOffset) {
+        return -1;
     }
-    return -1;
+    return static_cast<int>(found + 1);
 }
 
 }  // namespace

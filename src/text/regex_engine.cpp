@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace moying {
 namespace {
@@ -68,36 +71,94 @@ std::size_t CharacterUnits(std::u16string_view text, std::size_t offset) {
     return 1;
 }
 
+// A compiled pattern, JIT-compiled where the platform can; read-only once made, so every
+// thread may match with it.
+struct CompiledPattern {
+    std::u16string pattern;
+    RegexOptions options;
+    Code code;
+    std::uint32_t captureCount = 0;
+    bool jit = false;
+};
+
+bool SameOptions(const RegexOptions& a, const RegexOptions& b) {
+    return a.ignoreCase == b.ignoreCase && a.multiline == b.multiline;
+}
+
+// The program runs a handful of patterns over and over (every chapter page, every index);
+// compiling and JIT-compiling them costs more than matching a page, so the last few are
+// kept. Long patterns are not: they are nobody's fixed pattern and would only hold memory.
+constexpr std::size_t kCachedPatterns = 16;
+constexpr std::size_t kLongestCachedPattern = 4096;
+
+std::shared_ptr<const CompiledPattern> CompiledFor(std::u16string_view pattern,
+                                                   const RegexOptions& options) {
+    // Never destroyed: a worker may still match while the program ends.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& recent = *new std::vector<std::shared_ptr<const CompiledPattern>>;  // newest last
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if ((*it)->pattern == pattern && SameOptions((*it)->options, options)) {
+                std::shared_ptr<const CompiledPattern> found = *it;
+                recent.erase(it);
+                recent.push_back(found);
+                return found;
+            }
+        }
+    }
+    auto compiled = std::make_shared<CompiledPattern>();
+    compiled->code = Compile(pattern, options);
+    if (!compiled->code) {
+        return nullptr;
+    }
+    compiled->pattern = pattern;
+    compiled->options = options;
+    pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->captureCount);
+    compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
+    if (pattern.size() <= kLongestCachedPattern) {
+        const std::lock_guard lock(mutex);
+        if (recent.size() == kCachedPatterns) {
+            recent.erase(recent.begin());
+        }
+        recent.push_back(compiled);
+    }
+    return compiled;
+}
+
+// One JIT stack per thread, made on its first JIT match and kept for the thread's life.
+pcre2_jit_stack* ThreadJitStack() {
+    thread_local const JitStack stack(
+        pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    return stack.get();
+}
+
 }  // namespace
 
 std::optional<RegexMatches> FindRegexMatches(std::u16string_view pattern,
                                              std::u16string_view subject,
                                              const RegexOptions& options) {
-    Code code = Compile(pattern, options);
-    if (!code) {
+    const std::shared_ptr<const CompiledPattern> compiled = CompiledFor(pattern, options);
+    if (!compiled) {
         return std::nullopt;
     }
-    std::uint32_t captureCount = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount);
-
+    pcre2_code* code = compiled->code.get();
     MatchContext context(pcre2_match_context_create(nullptr));
-    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    MatchData data(pcre2_match_data_create_from_pattern(code, nullptr));
     if (!context || !data) {
         return std::nullopt;
     }
     pcre2_set_match_limit(context.get(), kMatchLimit);
     pcre2_set_depth_limit(context.get(), kDepthLimit);
     pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
-    JitStack jitStack;
-    if (pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0) {
-        jitStack.reset(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
-        if (jitStack) {
-            pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+    if (compiled->jit) {
+        if (pcre2_jit_stack* stack = ThreadJitStack()) {
+            pcre2_jit_stack_assign(context.get(), nullptr, stack);
         }
     }
 
     RegexMatches result;
-    result.groupCount = static_cast<int>(captureCount);
+    result.groupCount = static_cast<int>(compiled->captureCount);
     const std::size_t slots = result.SlotsPerMatch();
     const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The subject is checked as UTF-16 once; later attempts start at character boundaries
@@ -105,8 +166,8 @@ std::optional<RegexMatches> FindRegexMatches(std::u16string_view pattern,
     std::uint32_t matchFlags = 0;
     std::size_t start = 0;
     while (start <= subject.size()) {
-        int rc = pcre2_match(code.get(), units, subject.size(), start, matchFlags, data.get(),
-                             context.get());
+        int rc =
+            pcre2_match(code, units, subject.size(), start, matchFlags, data.get(), context.get());
         matchFlags = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) {
             break;

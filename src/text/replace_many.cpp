@@ -6,9 +6,12 @@ namespace moying {
 
 Text ReplaceMany(const Text& text, std::span<const Replacement> pairs) {
     Text result(UpToZero(text));
+    Text replaced;
     for (const Replacement& pair : pairs) {
-        result =
-            ReplaceAll(result, Text(UpToZero(pair.search)), Text(UpToZero(pair.replacement)), true);
+        if (ReplaceEvery(result, UpToZero(pair.search), UpToZero(pair.replacement), true,
+                         replaced)) {
+            result.swap(replaced);
+        }
     }
     return result;
 }

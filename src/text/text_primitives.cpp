@@ -1,6 +1,9 @@
 #include "text/text_primitives.h"
 
 #include <limits>
+#include <utility>
+
+#include "text/character_search.h"
 
 namespace moying {
 namespace {
@@ -58,22 +61,34 @@ Text Mid(const Text& text, int position, int n) {
     return text.substr(static_cast<size_t>(position - 1), static_cast<size_t>(n));
 }
 
-Text ReplaceAll(const Text& text, const Text& search, const Text& replacement, bool ignoreCase) {
-    if (text.empty() || search.empty()) {
-        return text;
+bool ReplaceEvery(std::string_view text, std::string_view search, std::string_view replacement,
+                  bool ignoreCase, Text& out) {
+    if (search.empty()) {
+        return false;
+    }
+    const CharacterSearch finder(search, ignoreCase);
+    std::size_t found = finder.Next(text, 0);
+    if (found == CharacterSearch::npos) {
+        return false;
     }
     Text result;
     result.reserve(text.size());
-    size_t offset = 0;
-    while (offset < text.size()) {
-        if (MatchesAt(text, offset, search, ignoreCase)) {
-            result += replacement;
-            offset += search.size();
-            continue;
-        }
-        size_t length = CharacterLength(text, offset);
-        result.append(text, offset, length);
-        offset += length;
+    std::size_t copied = 0;
+    while (found != CharacterSearch::npos) {
+        result.append(text.substr(copied, found - copied));
+        result.append(replacement);
+        copied = found + search.size();
+        found = finder.Next(text, copied);
+    }
+    result.append(text.substr(copied));
+    out = std::move(result);
+    return true;
+}
+
+Text ReplaceAll(const Text& text, const Text& search, const Text& replacement, bool ignoreCase) {
+    Text result;
+    if (!ReplaceEvery(text, search, replacement, ignoreCase, result)) {
+        return text;
     }
     return result;
 }

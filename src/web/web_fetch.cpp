@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "web/cookies.h"
 #include "web/curl_handles.h"
 #include "web/curl_ready.h"
+#include "web/curl_share.h"
 #include "web/curl_transfer.h"
 #include "web/decode_page_text.h"
 #include "web/fetch_errors.h"
@@ -64,9 +66,24 @@ bool BothGiven(const Text& user, const Text& secret) {
 bool SetSessionOptions(CURL* easy, const Text& proxy) {
     // An empty proxy text switches proxies off, also those named by the environment; an
     // empty no-proxy list keeps the environment from exempting hosts from ours.
-    return Ok(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L)) &&
-           Ok(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str())) &&
-           Ok(curl_easy_setopt(easy, CURLOPT_NOPROXY, ""));
+    if (!Ok(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L)) ||
+        !Ok(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str())) ||
+        !Ok(curl_easy_setopt(easy, CURLOPT_NOPROXY, ""))) {
+        return false;
+    }
+    // Certificates are checked against the system's authorities, or against those of the file
+    // SSL_CERT_FILE names, as OpenSSL's own tools read it.
+    const char* authorities = std::getenv("SSL_CERT_FILE");
+    if (authorities != nullptr && *authorities != '\0' &&
+        !Ok(curl_easy_setopt(easy, CURLOPT_CAINFO, authorities))) {
+        return false;
+    }
+    // A chapter after chapter from one site goes over one open connection; without the
+    // share every fetch opens its own.
+    if (CURLSH* share = SharedConnections()) {
+        return Ok(curl_easy_setopt(easy, CURLOPT_SHARE, share));
+    }
+    return true;
 }
 
 bool SetRequestOptions(CURL* easy, int method, const Text& body) {
@@ -163,7 +180,8 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     }
     wayOut.Passed();
 
-    // One handle per call and nothing shared: no connection, cookie or cache outlives it.
+    // One handle per call; of what it used only the connection (and the name and TLS session
+    // behind it) outlives the call, never a cookie or a cached page.
     const CurlEasy easy(curl_easy_init());
     if (!easy || !SetSessionOptions(easy.get(), proxy)) {
         return fail(FetchError::kSession);

@@ -1,5 +1,6 @@
-// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call,
-// nothing kept between calls.
+// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call; only
+// open connections are kept between calls (see curl_share.h), so that the next request to the
+// same host skips connecting.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "gbk.h"
 
 namespace moying {
@@ -59,6 +63,43 @@ TEST(CodePage, InvalidInputBytesAreReplacedAndTheRestKept) {
     EXPECT_EQ(Utf8ToGbk("a\xC3"
                         "b"),
               "a?b");
+}
+
+// GBK is read by a table made from the converter; it must read every byte sequence exactly as
+// the converter does: every pair, every byte alone and at the end, and random runs of both.
+TEST(CodePage, GbkIsReadAsTheConverterReadsIt) {
+    auto converterUnits = [](const std::string& gbk) {
+        std::string bytes;
+        EXPECT_TRUE(ConvertCharset(gbk, "CP936", "UTF-16LE", bytes));
+        std::u16string units;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        }
+        return units;
+    };
+    std::vector<std::string> inputs;
+    for (int lead = 0; lead < 256; ++lead) {
+        inputs.push_back(std::string(1, static_cast<char>(lead)));
+        for (int trail = 0; trail < 256; ++trail) {
+            inputs.push_back({static_cast<char>(lead), static_cast<char>(trail), 'x'});
+        }
+    }
+    std::mt19937 random(936);
+    for (int i = 0; i < 2000; ++i) {
+        std::string run;
+        for (std::size_t length = random() % 16; length > 0; --length) {
+            run += static_cast<char>(random() % 2 ? 0x80 + random() % 128 : 0x30 + random() % 80);
+        }
+        inputs.push_back(run);
+    }
+    int differences = 0;
+    for (const std::string& input : inputs) {
+        if (GbkToU16(input) != converterUnits(input) && ++differences <= 5) {
+            ADD_FAILURE() << testing::PrintToString(input);
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(CodePage, Utf16BytesToTextSkipsAByteOrderMark) {

@@ -1,0 +1,108 @@
+#include "text/gbk_decoder.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace moying {
+namespace {
+
+constexpr char16_t kReplacementCharacter = u'\uFFFD';
+
+// What iconv makes of every byte alone and of every pair that starts with a byte of 0x80 or
+// above. Asked once, byte by byte, so the table is iconv's own reading and not a copy of it.
+struct GbkTable {
+    std::array<char16_t, 256> single{};
+    std::array<bool, 256> singleValid{};
+    // Indexed by (lead - 0x80) * 256 + trail; 0 where the pair is no character.
+    std::array<char16_t, 128 * 256> pair{};
+    bool asciiIsItself = true;
+};
+
+// The one UTF-16 unit input converts to in full, or 0.
+char16_t OneUnit(iconv_t cd, const unsigned char* input, std::size_t length) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input));
+    std::size_t inLeft = length;
+    std::array<char, 2> unit{};
+    char* out = unit.data();
+    std::size_t outLeft = unit.size();
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+        outLeft != 0) {
+        return 0;
+    }
+    return static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                 (static_cast<unsigned char>(unit[1]) << 8));
+}
+
+std::unique_ptr<GbkTable> MakeTable() {
+    const iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return nullptr;
+    }
+    auto table = std::make_unique<GbkTable>();
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto input = static_cast<unsigned char>(byte);
+        const char16_t unit = OneUnit(cd, &input, 1);
+        table->single[byte] = unit;
+        table->singleValid[byte] = unit != 0 || byte == 0;
+        if (byte < 0x80 && (!table->singleValid[byte] || unit != byte)) {
+            table->asciiIsItself = false;
+        }
+    }
+    for (unsigned lead = 0x80; lead < 256; ++lead) {
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const std::array<unsigned char, 2> input = {static_cast<unsigned char>(lead),
+                                                        static_cast<unsigned char>(trail)};
+            table->pair[(lead - 0x80) * 256 + trail] = OneUnit(cd, input.data(), input.size());
+        }
+    }
+    iconv_close(cd);
+    return table;
+}
+
+const GbkTable* Table() {
+    static const std::unique_ptr<GbkTable> table = MakeTable();
+    return table && table->asciiIsItself ? table.get() : nullptr;
+}
+
+}  // namespace
+
+bool DecodeGbkByTable(std::string_view gbk, std::u16string& out) {
+    const GbkTable* table = Table();
+    if (table == nullptr) {
+        return false;
+    }
+    out.resize(gbk.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
+    const std::size_t size = gbk.size();
+    char16_t* units = out.data();
+    std::size_t written = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            units[written++] = byte;
+            ++i;
+            continue;
+        }
+        if (i + 1 < size) {
+            const char16_t unit = table->pair[(byte - 0x80u) * 256 + bytes[i + 1]];
+            if (unit != 0) {
+                units[written++] = unit;
+                i += 2;
+                continue;
+            }
+        }
+        // Not the start of a pair: the byte alone, or one U+FFFD for it as iconv's caller
+        // gives, the next byte then read afresh.
+        units[written++] = table->singleValid[byte] ? table->single[byte] : kReplacementCharacter;
+        ++i;
+    }
+    out.resize(written);
+    return true;
+}
+
+}  // namespace moying
