@@ -2,7 +2,9 @@
 // decoding and the code-page conversions. The first byte picks the routine and its flags.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fuzz_input.h"
 #include "text/code_page.h"
@@ -11,6 +13,7 @@
 #include "text/replace_many.h"
 #include "text/text.h"
 #include "text/url_encode.h"
+#include "text/walking_search.h"
 
 namespace {
 
@@ -37,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (found != -1 && (found < 1 || static_cast<std::size_t>(found) > text.size() + 1)) {
                 __builtin_trap();
             }
+            // The fast search must answer what a walk character by character answers.
+            const std::string_view view = moying::UpToZero(text);
+            const std::string_view wanted = moying::UpToZero(needle);
+            const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+            if (!wanted.empty() && from < view.size()) {
+                const std::size_t walked = moying::test::WalkingSearch(view, wanted, from, flag);
+                if (found !=
+                    (walked == std::string_view::npos ? -1 : static_cast<int>(walked) + 1)) {
+                    __builtin_trap();
+                }
+            }
             break;
         }
         case 1: {
@@ -51,7 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pair.search = input.Piece();
                 pair.replacement = input.Piece();
             }
-            moying::ReplaceMany(input.Rest(), pairs);
+            const Text text = input.Rest();
+            Text walked(moying::UpToZero(text));
+            for (const auto& pair : pairs) {
+                walked = moying::test::WalkingReplace(walked, moying::UpToZero(pair.search),
+                                                      moying::UpToZero(pair.replacement), true);
+            }
+            if (moying::ReplaceMany(text, pairs) != walked) {
+                __builtin_trap();
+            }
             break;
         }
         case 3:
@@ -64,7 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Text text = input.Rest();
             moying::GbkToUtf8(text);
             moying::Utf8ToGbk(text);
-            moying::GbkToU16(text);
+            // GBK read by table must read as the converter reads it.
+            const std::u16string units = moying::GbkToU16(text);
+            std::string converted;
+            moying::ConvertCharset(text, "CP936", "UTF-16LE", converted);
+            if (converted.size() != 2 * units.size() ||
+                std::memcmp(converted.data(), units.data(), converted.size()) != 0) {
+                __builtin_trap();
+            }
             moying::U16ToGbk(moying::Utf8ToU16(text));
             moying::U16ToUtf8(moying::GbkToU16(text));
             moying::GbkToUtf16(text, flag);

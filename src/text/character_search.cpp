@@ -1,8 +1,14 @@
 #include "text/character_search.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+// Whole blocks of places are scanned with vector instructions where the compiler offers them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MOYING_BLOCK_SCAN 1
+#include <immintrin.h>
+#endif
 
 #include "text/text.h"
 #include "text/text_primitives.h"
@@ -12,10 +18,6 @@ namespace {
 
 bool IsAsciiLetter(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-unsigned char OtherCase(unsigned char byte) {
-    return static_cast<unsigned char>(byte ^ 0x20);
 }
 
 // True when a walk from walkStart, one character at a time, stands on offset. Every byte
@@ -39,94 +41,205 @@ bool WalkStandsOn(const unsigned char* bytes, std::size_t walkStart, std::size_t
     return (offset - run) % 2 == 0;
 }
 
-// The occurrences of one byte in text up to offset last, found with memchr on demand.
-class AnchorStream {
-public:
-    AnchorStream(std::string_view text, unsigned char byte, std::size_t last)
-        : text_(text), byte_(byte), last_(last) {}
-
-    // The first occurrence at or after from (npos when none).
-    std::size_t At(std::size_t from) {
-        if (found_ != CharacterSearch::npos && found_ >= from && searchedFrom_ <= from) {
-            return found_;
-        }
-        if (exhausted_ || from > last_) {
-            return CharacterSearch::npos;
-        }
-        searchedFrom_ = from;
-        const void* hit = std::memchr(text_.data() + from, byte_, last_ - from + 1);
-        if (hit == nullptr) {
-            exhausted_ = true;
-            found_ = CharacterSearch::npos;
-        } else {
-            found_ = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
-        }
-        return found_;
+// How often a byte turns up in a chapter page or an index (GBK text in HTML), roughly: the
+// probes are the needle's rarest bytes, so that few places pass them.
+int Commonness(unsigned char byte) {
+    if (IsLeadByte(byte)) {
+        return 10;  // every Chinese character
     }
+    if (byte == '<' || byte == '>' || byte == '/' || byte == '"' || byte == ' ') {
+        return 8;  // every tag
+    }
+    if (byte >= 'a' && byte <= 'z') {
+        return 6;  // tag and attribute names
+    }
+    if (byte == '\r' || byte == '\n' || byte == '\t' || byte == '=' ||
+        (byte >= '0' && byte <= '9')) {
+        return 5;
+    }
+    return 3;
+}
 
-private:
-    std::string_view text_;
-    unsigned char byte_;
-    std::size_t last_;
-    std::size_t searchedFrom_ = 0;
-    std::size_t found_ = CharacterSearch::npos;
-    bool exhausted_ = false;
-};
+// needle's byte at offset may match a byte of the other case: an ASCII letter under
+// ignoreCase that is not the trail byte of a needle character (which compares exactly).
+bool Folds(std::string_view needle, std::size_t offset, bool ignoreCase) {
+    if (!ignoreCase || !IsAsciiLetter(static_cast<unsigned char>(needle[offset]))) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start < offset) {
+        start += CharacterLength(needle, start);
+    }
+    return start == offset;
+}
+
+bool HasLeadByte(std::string_view needle) {
+    for (const char byte : needle) {
+        if (IsLeadByte(static_cast<unsigned char>(byte))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rarest byte of needle other than the one at skip (npos: none skipped); the first of
+// equals.
+std::size_t RarestOffset(std::string_view needle, std::size_t skip) {
+    std::size_t best = CharacterSearch::npos;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (i != skip && (best == CharacterSearch::npos ||
+                          Commonness(static_cast<unsigned char>(needle[i])) <
+                              Commonness(static_cast<unsigned char>(needle[best])))) {
+            best = i;
+        }
+    }
+    return best == CharacterSearch::npos ? skip : best;
+}
+
+#ifdef MOYING_BLOCK_SCAN
+using Probe = CharacterSearch::Probe;
+
+// Both probe bytes of sixteen places compared at once. Scans whole blocks from at: answers
+// the first place whose probes match (it may lie past lastStart), or npos with at left where
+// the blocks ended.
+std::size_t ScanSse2(const unsigned char* bytes, std::size_t size, std::size_t& at,
+                     std::size_t lastStart, const Probe& rare, const Probe& second) {
+    const std::size_t reach = rare.offset > second.offset ? rare.offset : second.offset;
+    const __m128i rareWant = _mm_set1_epi8(static_cast<char>(rare.byte));
+    const __m128i rareCase = _mm_set1_epi8(static_cast<char>(rare.caseBit));
+    const __m128i secondWant = _mm_set1_epi8(static_cast<char>(second.byte));
+    const __m128i secondCase = _mm_set1_epi8(static_cast<char>(second.caseBit));
+    for (; at <= lastStart && size - at >= reach + 16; at += 16) {
+        const __m128i r = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + rare.offset)), rareCase);
+        const __m128i s = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + second.offset)),
+            secondCase);
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(r, rareWant), _mm_cmpeq_epi8(s, secondWant))));
+        if (mask != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+    return CharacterSearch::npos;
+}
+
+// The same, thirty-two places at a time, for processors with AVX2.
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const unsigned char* bytes, std::size_t size,
+                                                     std::size_t& at, std::size_t lastStart,
+                                                     const Probe& rare, const Probe& second) {
+    const std::size_t reach = rare.offset > second.offset ? rare.offset : second.offset;
+    const __m256i rareWant = _mm256_set1_epi8(static_cast<char>(rare.byte));
+    const __m256i rareCase = _mm256_set1_epi8(static_cast<char>(rare.caseBit));
+    const __m256i secondWant = _mm256_set1_epi8(static_cast<char>(second.byte));
+    const __m256i secondCase = _mm256_set1_epi8(static_cast<char>(second.caseBit));
+    for (; at <= lastStart && size - at >= reach + 32; at += 32) {
+        const __m256i r = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare.offset)),
+            rareCase);
+        const __m256i s = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + second.offset)),
+            secondCase);
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(r, rareWant), _mm256_cmpeq_epi8(s, secondWant))));
+        if (mask != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+    return CharacterSearch::npos;
+}
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
 
 }  // namespace
 
-CharacterSearch::CharacterSearch(std::string_view needle, bool ignoreCase)
-    : needle_(needle), ignoreCase_(ignoreCase) {
-    // Under ignoreCase a byte that is no letter needs one memchr instead of two.
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (!ignoreCase || !IsAsciiLetter(static_cast<unsigned char>(needle[i]))) {
-            anchorOffset_ = i;
-            break;
-        }
-    }
-    anchor_ = static_cast<unsigned char>(needle[anchorOffset_]);
-    anchorOtherCase_ =
-        ignoreCase && IsAsciiLetter(anchor_) && !IsLeadByte(anchor_) ? OtherCase(anchor_) : anchor_;
-    // A letter that is the trail byte of a needle character compares exactly.
-    if (anchorOffset_ > 0 && IsLeadByte(static_cast<unsigned char>(needle[anchorOffset_ - 1]))) {
-        anchorOtherCase_ = anchor_;
-    }
+CharacterSearch::CharacterSearch(std::string_view text, std::string_view needle, bool ignoreCase)
+    : text_(text),
+      needle_(needle),
+      ignoreCase_(ignoreCase),
+      asciiNeedle_(!HasLeadByte(needle)),
+      lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {
+    auto probe = [&](std::size_t offset) {
+        const auto byte = static_cast<unsigned char>(needle[offset]);
+        const unsigned char caseBit = Folds(needle, offset, ignoreCase) ? 0x20 : 0;
+        return Probe{offset, static_cast<unsigned char>(byte | caseBit), caseBit};
+    };
+    rare_ = probe(RarestOffset(needle, npos));
+    second_ = probe(RarestOffset(needle, rare_.offset));
 }
 
-std::size_t CharacterSearch::Next(std::string_view text, std::size_t from) const {
-    if (from > text.size() || text.size() - from < needle_.size()) {
+bool CharacterSearch::ProbesMatch(std::size_t at) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data()) + at;
+    return (bytes[rare_.offset] | rare_.caseBit) == rare_.byte &&
+           (bytes[second_.offset] | second_.caseBit) == second_.byte;
+}
+
+std::size_t CharacterSearch::Scan(std::size_t from) const {
+    std::size_t at = from;
+#ifdef MOYING_BLOCK_SCAN
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    const std::size_t found = HasAvx2()
+                                  ? ScanAvx2(bytes, text_.size(), at, lastStart_, rare_, second_)
+                                  : ScanSse2(bytes, text_.size(), at, lastStart_, rare_, second_);
+    if (found != npos) {
+        return found <= lastStart_ ? found : npos;
+    }
+#endif
+    for (; at <= lastStart_; ++at) {
+        if (ProbesMatch(at)) {
+            return at;
+        }
+    }
+    return npos;
+}
+
+std::size_t CharacterSearch::Candidate(std::size_t from) {
+    const bool known =
+        scannedFrom_ != npos && from >= scannedFrom_ && (found_ == npos || found_ >= from);
+    if (!known) {
+        scannedFrom_ = from;
+        found_ = from <= lastStart_ ? Scan(from) : npos;
+    }
+    return found_;
+}
+
+bool CharacterSearch::Matches(std::size_t at) const {
+    if (!asciiNeedle_) {
+        return MatchesAt(text_, at, needle_, ignoreCase_);
+    }
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        const auto want = static_cast<unsigned char>(needle_[i]);
+        const auto have = static_cast<unsigned char>(text_[at + i]);
+        if (have != want &&
+            !(ignoreCase_ && IsAsciiLetter(want) && (have | 0x20) == (want | 0x20))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t CharacterSearch::Next(std::size_t from) {
+    if (lastStart_ == npos || from > lastStart_) {
         return npos;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // The last offset the anchor can stand on with the whole needle inside the text.
-    const std::size_t lastAnchor = text.size() - needle_.size() + anchorOffset_;
-    // The next place of each case of the anchor at or after where the search stands; each is
-    // looked for again only once passed, so two cases cost two passes at most.
-    AnchorStream one(text, anchor_, lastAnchor);
-    AnchorStream other(text, anchorOtherCase_, lastAnchor);
-    const bool twoCases = anchorOtherCase_ != anchor_;
-    // A place the walk is known to stand on, at or before every candidate still to come.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    // A place the walk is known to stand on, at or before every candidate still to come. A
+    // candidate that fails its probes says nothing about the walk, which stays where it was.
     std::size_t walk = from;
-    std::size_t anchorFrom = from + anchorOffset_;
-    while (anchorFrom <= lastAnchor) {
-        std::size_t anchor = one.At(anchorFrom);
-        if (twoCases) {
-            anchor = std::min(anchor, other.At(anchorFrom));
-        }
-        if (anchor == npos) {
-            return npos;
-        }
-        const std::size_t candidate = anchor - anchorOffset_;
-        if (WalkStandsOn(bytes, walk, candidate)) {
-            if (MatchesAt(text, candidate, needle_, ignoreCase_)) {
-                return candidate;
+    for (std::size_t at = Candidate(from); at != npos; at = Candidate(at + 1)) {
+        if (WalkStandsOn(bytes, walk, at)) {
+            if (Matches(at)) {
+                return at;
             }
-            walk = candidate;
+            walk = at;
         } else {
             // The character before the candidate is two bytes long and ends on it.
-            walk = candidate + 1;
+            walk = at + 1;
         }
-        anchorFrom = anchor + 1;
     }
     return npos;
 }

@@ -1,5 +1,5 @@
-// Finding a needle in GBK text as fast as the C library finds a byte, with the same answer as
-// stepping through the text one character at a time.
+// Finding a needle in GBK text many bytes at a time, with the same answer as stepping through
+// the text one character at a time.
 #pragma once
 
 #include <cstddef>
@@ -11,23 +11,45 @@ class CharacterSearch {
 public:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    // needle must not be empty. With ignoreCase, ASCII letters match either case; both bytes
-    // of a two-byte character compare exactly (as MatchesAt).
-    CharacterSearch(std::string_view needle, bool ignoreCase);
+    // A search for needle in text, both of which must outlive it; needle must not be empty.
+    // With ignoreCase, ASCII letters match either case; both bytes of a two-byte character
+    // compare exactly (as MatchesAt).
+    CharacterSearch(std::string_view text, std::string_view needle, bool ignoreCase);
 
-    // The offset of the first occurrence in text at or after from that a walk from from,
-    // character by character, would stand on; npos when there is none. from itself must be
-    // where a character begins (or the walk's start).
-    std::size_t Next(std::string_view text, std::size_t from) const;
+    // The offset of the first occurrence at or after from that a walk from from, character by
+    // character, would stand on; npos when there is none. from itself must be where a
+    // character begins (or the walk's start). Calls with growing from reuse what earlier ones
+    // found, so that finding every occurrence takes one pass over the text.
+    std::size_t Next(std::size_t from);
+
+    // One byte of the needle that a place must show to be worth comparing in full; caseBit
+    // is 0x20 for a letter that matches either case.
+    struct Probe {
+        std::size_t offset = 0;
+        unsigned char byte = 0;
+        unsigned char caseBit = 0;
+    };
 
 private:
+    // The first place at or after from where both probes match, npos when none; the answer
+    // is kept for the next call.
+    std::size_t Candidate(std::size_t from);
+    std::size_t Scan(std::size_t from) const;
+    bool ProbesMatch(std::size_t at) const;
+    // The needle stands at at in full.
+    bool Matches(std::size_t at) const;
+
+    std::string_view text_;
     std::string_view needle_;
     bool ignoreCase_;
-    // The needle byte looked for with memchr, at this offset in the needle; a letter under
-    // ignoreCase is looked for in both cases.
-    std::size_t anchorOffset_ = 0;
-    unsigned char anchor_ = 0;
-    unsigned char anchorOtherCase_ = 0;
+    bool asciiNeedle_;
+    // The needle's two rarest bytes (the same one twice for a needle of one byte).
+    Probe rare_;
+    Probe second_;
+    // The last place the needle fits at; npos when it fits nowhere.
+    std::size_t lastStart_;
+    std::size_t scannedFrom_ = npos;
+    std::size_t found_ = npos;
 };
 
 }  // namespace moying

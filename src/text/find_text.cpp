@@ -19,7 +19,7 @@ int FindIn(std::string_view view, std::string_view needle, int startPosition, bo
     if (needle.empty()) {
         return 1;
     }
-    const size_t found = CharacterSearch(needle, ignoreCase).Next(view, start);
+    const size_t found = CharacterSearch(view, needle, ignoreCase).Next(start);
     // A position must fit the int result; bytes beyond that are never reported.
     const size_t lastOffset = static_cast<size_t>(std::numeric_limits<int>::max()) - 1;
     if (found == CharacterSearch::npos || found > lastOffset) {

@@ -1,19 +1,65 @@
 #include "text/replace_many.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "text/character_search.h"
 #include "text/text_primitives.h"
 
 namespace moying {
+namespace {
+
+// ReplaceEvery inside text itself, for a replacement no longer than what it replaces: the
+// writing stays behind the reading, which only ever looks at what lies ahead.
+bool ReplaceEveryInPlace(Text& text, std::string_view search, std::string_view replacement,
+                         bool ignoreCase) {
+    if (search.empty()) {
+        return false;
+    }
+    CharacterSearch finder(text, search, ignoreCase);
+    std::size_t found = finder.Next(0);
+    if (found == CharacterSearch::npos) {
+        return false;
+    }
+    char* bytes = text.data();
+    std::size_t written = found;
+    std::size_t copied = found;
+    while (found != CharacterSearch::npos) {
+        std::memmove(bytes + written, bytes + copied, found - copied);
+        written += found - copied;
+        std::memcpy(bytes + written, replacement.data(), replacement.size());
+        written += replacement.size();
+        copied = found + search.size();
+        found = finder.Next(copied);
+    }
+    std::memmove(bytes + written, bytes + copied, text.size() - copied);
+    text.resize(written + text.size() - copied);
+    return true;
+}
+
+}  // namespace
 
 Text ReplaceMany(const Text& text, std::span<const Replacement> pairs) {
-    Text result(UpToZero(text));
-    Text replaced;
+    // The first pair that changes the text writes a copy; the later ones change that copy in
+    // place where they can, or write into a second buffer. The text is copied as it is only
+    // when no pair changes it.
+    std::string_view current = UpToZero(text);
+    Text result;
+    Text spare;
+    bool copied = false;
     for (const Replacement& pair : pairs) {
-        if (ReplaceEvery(result, UpToZero(pair.search), UpToZero(pair.replacement), true,
-                         replaced)) {
-            result.swap(replaced);
+        const std::string_view search = UpToZero(pair.search);
+        const std::string_view replacement = UpToZero(pair.replacement);
+        if (copied && replacement.size() <= search.size()) {
+            ReplaceEveryInPlace(result, search, replacement, true);
+            current = result;
+        } else if (ReplaceEvery(current, search, replacement, true, spare)) {
+            result.swap(spare);
+            current = result;
+            copied = true;
         }
     }
-    return result;
+    return copied ? result : Text(current);
 }
 
 }  // namespace moying

@@ -66,22 +66,23 @@ bool ReplaceEvery(std::string_view text, std::string_view search, std::string_vi
     if (search.empty()) {
         return false;
     }
-    const CharacterSearch finder(search, ignoreCase);
-    std::size_t found = finder.Next(text, 0);
+    CharacterSearch finder(text, search, ignoreCase);
+    std::size_t found = finder.Next(0);
     if (found == CharacterSearch::npos) {
         return false;
     }
-    Text result;
-    result.reserve(text.size());
+    // out's own room is used again: a list of replacements run over one text allocates twice,
+    // not once for each pair.
+    out.clear();
+    out.reserve(text.size());
     std::size_t copied = 0;
     while (found != CharacterSearch::npos) {
-        result.append(text.substr(copied, found - copied));
-        result.append(replacement);
+        out.append(text.substr(copied, found - copied));
+        out.append(replacement);
         copied = found + search.size();
-        found = finder.Next(text, copied);
+        found = finder.Next(copied);
     }
-    result.append(text.substr(copied));
-    out = std::move(result);
+    out.append(text.substr(copied));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/replace_many.h"
 #include "text/text_primitives.h"
 #include "text/walking_search.h"
 
@@ -31,12 +32,18 @@ TEST(CharacterSearch, AgreesWithTheWalkOnRandomText) {
         const std::string text = randomText(random() % 40);
         const std::string needle = randomText(1 + random() % 4);
         const bool ignoreCase = (round % 2) != 0;
-        const CharacterSearch search(needle, ignoreCase);
+        // One search asked again and again from further on, as a replacement asks it, and a
+        // fresh one for each start.
+        CharacterSearch search(text, needle, ignoreCase);
         for (std::size_t from = 0; from <= text.size(); from += CharacterLength(text, from)) {
-            ASSERT_EQ(search.Next(text, from), test::WalkingSearch(text, needle, from, ignoreCase))
-                << "text " << testing::PrintToString(text) << " needle "
-                << testing::PrintToString(needle) << " from " << from << " ignoreCase "
-                << ignoreCase;
+            const std::size_t expected = test::WalkingSearch(text, needle, from, ignoreCase);
+            auto where = [&] {
+                return "text " + testing::PrintToString(text) + " needle " +
+                       testing::PrintToString(needle) + " from " + std::to_string(from) +
+                       " ignoreCase " + std::to_string(ignoreCase);
+            };
+            ASSERT_EQ(CharacterSearch(text, needle, ignoreCase).Next(from), expected) << where();
+            ASSERT_EQ(search.Next(from), expected) << where();
             if (from == text.size()) {
                 break;
             }
@@ -48,6 +55,31 @@ TEST(CharacterSearch, AgreesWithTheWalkOnRandomText) {
         }
         ASSERT_EQ(replaced, expected)
             << testing::PrintToString(text) << " " << testing::PrintToString(needle);
+    }
+}
+
+// A list of replacements, some shorter than what they replace (done in place), some longer,
+// against the same list applied by walking.
+TEST(CharacterSearch, ReplaceManyAgreesWithTheWalk) {
+    const std::string alphabet = "aA@<b\x81\xB0\xFE\x41\x61"s;
+    std::mt19937 random(936);
+    auto randomText = [&](std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const std::string text = randomText(random() % 60);
+        std::vector<Replacement> pairs;
+        std::string expected = text;
+        for (int i = 0; i < 3; ++i) {
+            pairs.push_back({randomText(1 + random() % 3), randomText(random() % 4)});
+            expected =
+                test::WalkingReplace(expected, pairs.back().search, pairs.back().replacement, true);
+        }
+        ASSERT_EQ(ReplaceMany(text, pairs), expected) << testing::PrintToString(text);
     }
 }
 
@@ -70,11 +102,13 @@ TEST(CharacterSearch, PlacesAByteSearchGetsWrong) {
         {"marker at the very end", "abc</p>", "</P>", true, 3},
         {"marker one byte short", "abc</p", "</p>", true, CharacterSearch::npos},
         {"letters only, either case", "xxCoMx", "com", true, 2},
+        {"a letter after a two-byte character folds", "\x81\xB0"s + "A", "\x81\xB0"s + "a", true,
+         0},
         {"letter trail byte compares exactly", "\x81\x61"s, "\x81\x41"s, true,
          CharacterSearch::npos},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CharacterSearch(c.needle, c.ignoreCase).Next(c.text, 0), c.expected) << c.name;
+        EXPECT_EQ(CharacterSearch(c.text, c.needle, c.ignoreCase).Next(0), c.expected) << c.name;
         EXPECT_EQ(test::WalkingSearch(c.text, c.needle, 0, c.ignoreCase), c.expected) << c.name;
     }
 }
