@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -179,7 +180,15 @@ void GuiDispatcher::RunQueued() {
         // Nothing was pending: another pass already took the queue.
     }
     DispatchState& state = State();
-    for (;;) {
+    // Only the operations waiting now run in this pass. One queued meanwhile has woken the
+    // notifier again and runs in the next pass, after the event loop has had its turn: a
+    // worker that hands over slice after slice must not hold the GUI thread for all of them.
+    std::size_t waiting = 0;
+    {
+        std::lock_guard lock(state.mutex);
+        waiting = state.queue.size();
+    }
+    for (; waiting > 0; --waiting) {
         std::shared_ptr<Request> request;
         {
             std::lock_guard lock(state.mutex);

@@ -235,6 +235,27 @@ std::u16string GbkToU16(std::string_view gbk) {
     return units;
 }
 
+std::u16string GbkToU16(std::string_view gbk, std::vector<std::uint64_t>& twoByteUnits) {
+    std::u16string units;
+    if (DecodeGbkByTable(gbk, units, &twoByteUnits)) {
+        return units;
+    }
+    DecodeToU16(gbk, "CP936", units);
+    // Without the table: iconv turns each byte it cannot read into one U+FFFD, the byte 0x80
+    // into the euro sign, ASCII into itself and every other character into two bytes.
+    twoByteUnits.assign(units.size() / 64 + 1, 0);
+    std::size_t byte = 0;
+    for (std::size_t unit = 0; unit < units.size() && byte < gbk.size(); ++unit) {
+        if (units[unit] != u'\uFFFD' && static_cast<unsigned char>(gbk[byte]) >= 0x81) {
+            twoByteUnits[unit / 64] |= std::uint64_t{1} << (unit % 64);
+            byte += 2;
+        } else {
+            byte += 1;
+        }
+    }
+    return units;
+}
+
 Text U16ToGbk(std::u16string_view utf16) {
     Text text;
     EncodeFromU16(utf16, "CP936", text);

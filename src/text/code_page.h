@@ -5,8 +5,10 @@
 // unknown code page gives an empty result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -37,6 +39,8 @@ Text Utf16BytesToText(const Bytes& utf16);
 // Helpers for code that works on whole strings of code units.
 Text Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToU16(std::string_view gbk);
+// The same, also marking in twoByteUnits (bit i of word i / 64) each unit read from two bytes.
+std::u16string GbkToU16(std::string_view gbk, std::vector<std::uint64_t>& twoByteUnits);
 Text U16ToGbk(std::u16string_view utf16);
 std::string U16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToU16(std::string_view utf8);

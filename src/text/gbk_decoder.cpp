@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace moying {
 namespace {
 
@@ -70,11 +74,16 @@ const GbkTable* Table() {
 
 }  // namespace
 
-bool DecodeGbkByTable(std::string_view gbk, std::u16string& out) {
+bool DecodeGbkByTable(std::string_view gbk, std::u16string& out,
+                      std::vector<std::uint64_t>* twoByteUnits) {
     const GbkTable* table = Table();
     if (table == nullptr) {
         return false;
     }
+    if (twoByteUnits != nullptr) {
+        twoByteUnits->assign(gbk.size() / 64 + 1, 0);
+    }
+    std::uint64_t* twoByte = twoByteUnits != nullptr ? twoByteUnits->data() : nullptr;
     out.resize(gbk.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
     const std::size_t size = gbk.size();
@@ -82,6 +91,25 @@ bool DecodeGbkByTable(std::string_view gbk, std::u16string& out) {
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < size) {
+        // Markup is mostly ASCII: a run of bytes below 0x80 becomes units sixteen at a time.
+#ifdef __SSE2__
+        while (size - i >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if (_mm_movemask_epi8(block) != 0) {
+                break;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written),
+                             _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written + 8),
+                             _mm_unpackhi_epi8(block, zero));
+            written += 16;
+            i += 16;
+        }
+#endif
+        if (i == size) {
+            break;
+        }
         const unsigned char byte = bytes[i];
         if (byte < 0x80) {
             units[written++] = byte;
@@ -91,6 +119,9 @@ bool DecodeGbkByTable(std::string_view gbk, std::u16string& out) {
         if (i + 1 < size) {
             const char16_t unit = table->pair[(byte - 0x80u) * 256 + bytes[i + 1]];
             if (unit != 0) {
+                if (twoByte != nullptr) {
+                    twoByte[written / 64] |= std::uint64_t{1} << (written % 64);
+                }
                 units[written++] = unit;
                 i += 2;
                 continue;

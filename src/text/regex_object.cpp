@@ -1,6 +1,7 @@
 #include "text/regex_object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -18,40 +19,58 @@ namespace {
 
 constexpr int kNoPosition = -2;
 
-// The number of GBK bytes behind one UTF-16 unit of GbkToU16's output: it turns each byte
-// it cannot read into one U+FFFD, the byte 0x80 into the euro sign, ASCII into itself and
-// every other character into two bytes.
-std::size_t GbkBytesOfUnit(char16_t unit, unsigned char firstByte) {
-    return (unit == u'\uFFFD' || firstByte < 0x81) ? 1 : 2;
+// Without a popcount instruction in the baseline, std::popcount becomes a library call; this
+// is the same count in a dozen inline operations.
+std::size_t BitCount(std::uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
 }
 
-// Turns the UTF-16 offsets of the matches into byte offsets of the GBK subject in one
-// pass over the subject, however many matches there are.
-void ToByteOffsets(std::string_view gbk, std::u16string_view units,
-                   std::vector<std::size_t>& offsets) {
-    std::vector<std::size_t> sorted;
-    sorted.reserve(offsets.size());
-    std::copy_if(offsets.begin(), offsets.end(), std::back_inserter(sorted),
-                 [](std::size_t offset) { return offset != RegexMatches::kUnset; });
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+// Turns unit offsets into byte offsets of the GBK text they were read from: a unit stands for
+// one byte, or two where its bit is set. Offsets asked one after another lie close together
+// (the groups of one match, then the next match), so each answer starts from the last one.
+class UnitToByte {
+public:
+    UnitToByte(const std::vector<std::uint64_t>& twoByteUnits, std::size_t units, std::size_t bytes)
+        : twoByte_(twoByteUnits), units_(units), bytes_(bytes) {}
 
-    std::vector<std::size_t> bytes(sorted.size());
-    std::size_t unit = 0;
-    std::size_t byte = 0;
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-        for (; unit < sorted[k] && unit < units.size() && byte < gbk.size(); ++unit) {
-            byte += GbkBytesOfUnit(units[unit], static_cast<unsigned char>(gbk[byte]));
+    std::size_t ByteOf(std::size_t unit) {
+        unit = std::min(unit, units_);
+        if (unit >= unit_) {
+            byte_ += (unit - unit_) + TwoByteUnits(unit_, unit);
+        } else {
+            byte_ -= (unit_ - unit) + TwoByteUnits(unit, unit_);
         }
-        bytes[k] = std::min(byte, gbk.size());
+        unit_ = unit;
+        return std::min(byte_, bytes_);
     }
-    for (std::size_t& offset : offsets) {
-        if (offset != RegexMatches::kUnset) {
-            auto at = std::lower_bound(sorted.begin(), sorted.end(), offset);
-            offset = bytes[static_cast<std::size_t>(at - sorted.begin())];
+
+private:
+    // The number of two-byte units in [from, to).
+    std::size_t TwoByteUnits(std::size_t from, std::size_t to) const {
+        std::size_t count = 0;
+        while (from < to) {
+            const std::size_t word = from / 64;
+            const std::size_t bit = from % 64;
+            const std::size_t take = std::min<std::size_t>(64 - bit, to - from);
+            std::uint64_t bits = twoByte_[word] >> bit;
+            if (take < 64) {
+                bits &= (std::uint64_t{1} << take) - 1;
+            }
+            count += BitCount(bits);
+            from += take;
         }
+        return count;
     }
-}
+
+    const std::vector<std::uint64_t>& twoByte_;
+    std::size_t units_;
+    std::size_t bytes_;
+    std::size_t unit_ = 0;
+    std::size_t byte_ = 0;
+};
 
 }  // namespace
 
@@ -117,7 +136,8 @@ bool RegexObject::Search(const Text& pattern, const Text& subject, bool caseSens
     auto state = std::make_shared<State>();
     state->pattern = UpToZero(expandQuoteMarker ? ExpandQuoteMarker(pattern) : pattern);
     const std::string_view subjectBytes = UpToZero(subject);
-    const std::u16string subjectUnits = GbkToU16(subjectBytes);
+    std::vector<std::uint64_t> twoByteUnits;
+    const std::u16string subjectUnits = GbkToU16(subjectBytes, twoByteUnits);
     std::optional<RegexMatches> found = FindRegexMatches(
         GbkToU16(state->pattern), subjectUnits,
         RegexOptions{.ignoreCase = !caseSensitive, .multiline = multiline, .global = global});
@@ -125,7 +145,12 @@ bool RegexObject::Search(const Text& pattern, const Text& subject, bool caseSens
         state->ran = true;
         state->subject = subjectBytes;
         state->matches = std::move(*found);
-        ToByteOffsets(subjectBytes, subjectUnits, state->matches.offsets);
+        UnitToByte toByte(twoByteUnits, subjectUnits.size(), subjectBytes.size());
+        for (std::size_t& offset : state->matches.offsets) {
+            if (offset != RegexMatches::kUnset) {
+                offset = toByte.ByteOf(offset);
+            }
+        }
     }
     state_ = std::move(state);
     return state_->ran;
