@@ -5,7 +5,10 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "runtime/gui_test_support.h"
 #include "runtime/worker.h"
@@ -49,6 +52,30 @@ TEST(RunOnGuiThread, OperationsOfOverlappingWorkersEachRunWhole) {
     }
     ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }, 20000));
     EXPECT_EQ(counter, kWorkers * kOperations);
+}
+
+TEST(RunOnGuiThread, TheEventLoopRunsBetweenTheOperationsOfAWorker) {
+    // A worker that hands over slice after slice, each a few milliseconds of GUI work: a due
+    // timer (a repaint, a click) must get its turn between any two of them.
+    int ticks = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&ticks] { ++ticks; });
+    heartbeat.start(1);
+    std::vector<int> ticksSeen;  // GUI thread only
+    StartWorker([&ticks, &ticksSeen] {
+        for (int i = 0; i < 40; ++i) {
+            RunOnGuiThread([&] {
+                ticksSeen.push_back(ticks);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            });
+        }
+    });
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    ASSERT_EQ(ticksSeen.size(), 40u);
+    for (size_t i = 1; i < ticksSeen.size(); ++i) {
+        EXPECT_GT(ticksSeen[i], ticksSeen[i - 1]) << "no turn for the event loop before " << i;
+    }
 }
 
 TEST(RunOnGuiThread, RunsAtOnceOnTheGuiThread) {

@@ -507,6 +507,9 @@ TEST(RegexObject, PositionsAreByteOffsetsIntoTheGbkSubject) {
         {"the euro byte and unreadable bytes are one byte each", "ab",
          "\x80\xFF" + Gbk("中") + "ab", 1, 0, "ab", 4},
         {"a lead byte without its trail byte", "ab", "\x81 ab", 1, 0, "ab", 2},
+        // A look-ahead group runs past its match, so the next match lies before it.
+        {"a match after a group that ran further", "a(?=(.*))", Gbk("a中a文"), 2, 0, "a", 3},
+        {"its own group", "a(?=(.*))", Gbk("a中a文"), 2, 1, Gbk("文"), 4},
         {"unreadable bytes come back as they were", "^..",
          "\x80\xFF"
          "ab",

@@ -89,6 +89,12 @@ void RawConnection::Stall() {
     server_.WaitForStop();
 }
 
+void RawConnection::Reset() {
+    // A close with a zero linger time aborts the connection.
+    const linger hardClose{1, 0};
+    ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &hardClose, sizeof(hardClose));
+}
+
 RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = BoundSocket(port_);
     if (::listen(listener_, 16) != 0) {

@@ -28,6 +28,10 @@ public:
     // Holds the connection open, sending nothing, until the server is destroyed.
     void Stall();
 
+    // The connection ends with a reset (RST) instead of an orderly close once the handler
+    // returns.
+    void Reset();
+
 private:
     RawServer& server_;
     int socket_;
