@@ -63,6 +63,7 @@ public:
                                                httplib::Response& response) {
             response.set_content(ChapterPage(std::stoi(request.matches[1].str())), "text/html");
         });
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() does nothing to a server that has not begun to listen.

@@ -95,6 +95,9 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log,
             });
     }
 
+    // A reader keeps its connection open between pages; without this, each answer's body
+    // waits for the client's delayed acknowledgement of its headers.
+    server.set_tcp_nodelay(true);
     if (port == 0) {
         state_->port = server.bind_to_any_port(state_->host);
     } else if (server.bind_to_port(state_->host, port)) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 
+#include "text/regex_object.h"
 #include "text/text.h"
 #include "web/decode_page_text.h"
 
@@ -32,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         body.assign(data, data + size);
     }
     const moying::Text text = moying::DecodePageText(body);
+    // The declaration is found as the meta-charset pattern finds it over the whole window.
+    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+    const moying::Text rawText(moying::UpToZero(moying::Text(raw)));
+    moying::RegexObject regex;
+    const moying::Text expected =
+        regex.Search(R"(<meta.+?charset=[^\w]?([-\w]+))", rawText.substr(0, 1024))
+            ? regex.SubMatchText(1, 1)
+            : moying::Text();
+    if (moying::DeclaredCharset(rawText) != expected) {
+        __builtin_trap();
+    }
     // The result is a Text, which ends at its first zero byte.
     if (text.find('\0') != moying::Text::npos) {
         __builtin_trap();

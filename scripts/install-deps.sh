@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk xvfb xauth xdotool imagemagick libx11-dev
   dpkg-dev file lintian desktop-file-utils
   clang libclang-rt-14-dev
+  libssl-dev openssl
 )
 
 missing=()

@@ -34,18 +34,37 @@ Text UpToZero(std::string_view bytes) {
     return Text(bytes.substr(0, bytes.find('\0')));
 }
 
+// Where the first "<meta" (in any case) stands in window, byte by byte; npos when nowhere.
+size_t FirstMetaTag(std::string_view window) {
+    for (size_t at = window.find('<'); at != std::string_view::npos;
+         at = window.find('<', at + 1)) {
+        if (MatchesAt(window, at + 1, "meta", true)) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // The declared set's name, or empty text; found tells whether the search ran at all.
-Text DeclaredCharset(const Text& rawText, bool& found) {
+Text FindDeclaredCharset(std::string_view rawText, bool& found) {
+    // A match can only begin at a "<meta", and "<" is never the second byte of a GBK
+    // character, so the page reads the same from there: the pattern runs over that part of the
+    // window alone, or not at all when the window has none.
+    const std::string_view window = rawText.substr(0, kSearchWindowBytes);
+    const size_t meta = FirstMetaTag(window);
+    if (meta == std::string_view::npos) {
+        found = true;
+        return {};
+    }
     RegexObject regex;
-    found = regex.Search(kMetaCharsetPattern, Left(rawText, kSearchWindowBytes));
+    found = regex.Search(kMetaCharsetPattern, Text(window.substr(meta)));
     return found ? regex.SubMatchText(1, 1) : Text();
 }
 
 Text Decode(const Bytes& body) {
-    const Text rawText = UpToZero(BodyText(body));
+    Text result = UpToZero(BodyText(body));
     bool found = false;
-    const Text charset = DeclaredCharset(rawText, found);
-    Text result = rawText;
+    const Text charset = FindDeclaredCharset(result, found);
     if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
         Text converted;
         const char* from =
@@ -61,6 +80,11 @@ Text Decode(const Bytes& body) {
 }
 
 }  // namespace
+
+Text DeclaredCharset(std::string_view rawText) {
+    bool found = false;
+    return FindDeclaredCharset(rawText, found);
+}
 
 Text DecodePageText(const Bytes& body) {
     Text result = Decode(body);

@@ -1,6 +1,8 @@
 // Turning a raw response body into the page text a fetch returns.
 #pragma once
 
+#include <string_view>
+
 #include "text/text.h"
 
 namespace moying {
@@ -15,5 +17,9 @@ namespace moying {
 // Lets the calling thread process its pending window events after a declaration was found
 // and once more at the end.
 Text DecodePageText(const Bytes& body);
+
+// The character set rawText declares in a meta tag within its first 1024 bytes, as written;
+// empty when none.
+Text DeclaredCharset(std::string_view rawText);
 
 }  // namespace moying

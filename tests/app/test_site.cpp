@@ -21,6 +21,8 @@ TestSite::TestSite() {
     server_.Get(kSearchPath, [this](const httplib::Request& request, httplib::Response& response) {
         Reply(request, response, "searchkey", searchPages_, "", "text/html");
     });
+    // Reused connections answer at once, not after the client's delayed acknowledgement.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("no loopback port for the test site");

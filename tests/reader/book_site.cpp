@@ -22,6 +22,8 @@ BookSite::BookSite() {
         }
         response.set_content(page->second.first, page->second.second.c_str());
     });
+    // Reused connections answer at once, not after the client's delayed acknowledgement.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("no loopback port for the book site");

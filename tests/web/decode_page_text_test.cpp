@@ -102,3 +102,30 @@ TEST(DecodePageTextTest, ProcessesPendingEventsAfterTheSearchAndAtTheEnd) {
 
 }  // namespace
 }  // namespace moying
+
+namespace moying {
+namespace {
+
+TEST(DeclaredCharset, IsWhatThePatternFindsInTheFirst1024Bytes) {
+    const std::string filler(1012, 'x');  // "<meta charset=" then ends past byte 1024
+    const struct {
+        const char* name;
+        std::string page;
+        Text expected;
+    } cases[] = {
+        {"plain", "<head><meta charset=\"utf-8\">", "utf-8"},
+        {"capitals", "<META CHARSET=Big5>", "Big5"},
+        {"after a byte that would lead a character", "\x81<meta charset=utf-8>", "utf-8"},
+        {"a first meta without a declaration on its line",
+         "<meta name=x>\n<meta http-equiv=c content=\"text/html; charset=gbk\">", "gbk"},
+        {"the declaration on the next line", "<meta name=x\ncharset=utf-8>", ""},
+        {"cut off by the window", filler + "<meta charset=utf-8>", ""},
+        {"no meta at all", "<html><body>charset=utf-8", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeclaredCharset(c.page), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace moying

@@ -15,6 +15,8 @@ HttpServer::HttpServer(const std::function<void(httplib::Server&)>& routes,
         throw std::runtime_error("server set-up");
     }
     routes(*server_);
+    // Reused connections answer at once, not after the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("bind");
