@@ -4,17 +4,18 @@
 // reported with the ratios:
 //   ours_over_fresh     packing time over a bare loop with a fresh handle (and connection) per page
 //   own_cpu_us_per_page packing's CPU time per page beyond a bare loop that keeps its connection,
-//                       measured on the calling thread (the server runs on threads of its own)
+//                       measured on the calling thread (the server runs on threads of its own);
+//                       own_user_cpu_us_per_page the same without the time spent in the kernel
 // and, on its own, the work packing does on one page that is already in memory.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,13 +33,16 @@ namespace {
 constexpr int kChapters = 3000;
 constexpr int kRounds = 3;
 
+// About 6 KB of GBK text in paragraphs of a novel's usual length (some sixty characters),
+// each in <p>…</p> followed by a line-break tag, inside the content division of a page that
+// declares its character set.
 std::string ChapterPage(int number) {
-    std::string content;
+    static const std::string paragraph = moying::Utf8ToGbk(
+        "　　萧炎抬起头，望着那片被夕阳染红的天空，心中默默地想着这三年来的种种遭遇，嘴角不由得"
+        "泛起一丝苦涩的笑意。");
+    std::string content = "<p>" + moying::Utf8ToGbk("第" + std::to_string(number) + "章") + "</p>";
     while (content.size() < 6000) {
-        content += "<p>" +
-                   moying::Utf8ToGbk("第" + std::to_string(number) +
-                                     "章里的一段文字，讲的是山中的风和雨。") +
-                   "</p></br>";
+        content += "<p>" + paragraph + "</p></br>";
     }
     return "<html><head><meta charset=\"gbk\"><title>x</title></head><body>"
            "<div id=\"content\">" +
@@ -113,21 +117,26 @@ size_t Append(char* data, size_t size, size_t count, void* body) {
 
 struct Round {
     double seconds = 0;
-    double cpuSeconds = 0;
+    double cpuSeconds = 0;   // user and system time of the calling thread
+    double userSeconds = 0;  // user time alone: no system call counted
 };
 
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+Round ThreadCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return {0, seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_utime)};
 }
 
 Round Timed(const std::function<void()>& loop) {
-    const double cpu = ThreadCpuSeconds();
+    const Round before = ThreadCpu();
     const auto start = std::chrono::steady_clock::now();
     loop();
+    const Round after = ThreadCpu();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            ThreadCpuSeconds() - cpu};
+            after.cpuSeconds - before.cpuSeconds, after.userSeconds - before.userSeconds};
 }
 
 // The bare loop: every page fetched with libcurl alone, its bytes appended to one string.
@@ -207,6 +216,8 @@ void PackAgainstBareCurl(benchmark::State& state, bool https) {
         Median(ours, &Round::seconds) / Median(kept, &Round::seconds);
     state.counters["own_cpu_us_per_page"] =
         (Median(ours, &Round::cpuSeconds) - Median(kept, &Round::cpuSeconds)) * 1e6 / kChapters;
+    state.counters["own_user_cpu_us_per_page"] =
+        (Median(ours, &Round::userSeconds) - Median(kept, &Round::userSeconds)) * 1e6 / kChapters;
     if (https) {
         unsetenv("SSL_CERT_FILE");
     }

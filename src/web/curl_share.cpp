@@ -39,7 +39,43 @@ CURLSH* MakeShare() {
     return share;
 }
 
+// One handle per thread, cleaned up when the thread ends.
+struct ThreadHandle {
+    CURL* easy = nullptr;
+    bool out = false;
+    ~ThreadHandle() {
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+        }
+    }
+};
+
+thread_local ThreadHandle threadHandle;
+
 }  // namespace
+
+EasyHandleLease::EasyHandleLease() {
+    if (threadHandle.out) {
+        easy_ = curl_easy_init();
+        return;
+    }
+    if (threadHandle.easy == nullptr) {
+        threadHandle.easy = curl_easy_init();
+    } else {
+        curl_easy_reset(threadHandle.easy);
+    }
+    easy_ = threadHandle.easy;
+    threads_ = easy_ != nullptr;
+    threadHandle.out = threads_;
+}
+
+EasyHandleLease::~EasyHandleLease() {
+    if (threads_) {
+        threadHandle.out = false;
+    } else if (easy_ != nullptr) {
+        curl_easy_cleanup(easy_);
+    }
+}
 
 CURLSH* SharedConnections() {
     static CURLSH* const share = MakeShare();

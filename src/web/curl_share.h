@@ -12,4 +12,24 @@ namespace moying {
 // never released: workers may still be fetching while the program ends.
 CURLSH* SharedConnections();
 
+// The calling thread's easy handle for one fetch, reset to libcurl's defaults; a fetch that
+// starts while the thread's handle is out (none does today) gets a fresh one. Keeping the
+// handle spares making and tearing down its buffers for every page; nothing of one request
+// reaches the next (the reset clears every option, and the cookie engine is never switched
+// on).
+class EasyHandleLease {
+public:
+    EasyHandleLease();
+    ~EasyHandleLease();
+    EasyHandleLease(const EasyHandleLease&) = delete;
+    EasyHandleLease& operator=(const EasyHandleLease&) = delete;
+
+    // nullptr when libcurl could not make a handle.
+    CURL* get() const { return easy_; }
+
+private:
+    CURL* easy_ = nullptr;
+    bool threads_ = false;  // the thread's own handle, else a fresh one to clean up
+};
+
 }  // namespace moying

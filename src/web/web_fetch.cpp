@@ -180,10 +180,10 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     }
     wayOut.Passed();
 
-    // One handle per call; of what it used only the connection (and the name and TLS session
-    // behind it) outlives the call, never a cookie or a cached page.
-    const CurlEasy easy(curl_easy_init());
-    if (!easy || !SetSessionOptions(easy.get(), proxy)) {
+    // The thread's handle, reset; of what a call used only the connection (and the name and
+    // TLS session behind it) outlives the call, never a cookie or a cached page.
+    const EasyHandleLease easy;
+    if (easy.get() == nullptr || !SetSessionOptions(easy.get(), proxy)) {
         return fail(FetchError::kSession);
     }
     wayOut.Passed();
