@@ -98,6 +98,10 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log,
     // A reader keeps its connection open between pages; without this, each answer's body
     // waits for the client's delayed acknowledgement of its headers.
     server.set_tcp_nodelay(true);
+    // Long enough to carry a whole pack over one connection, short enough that stopping the
+    // site (which waits for its kept connections) takes no more than a second.
+    server.set_keep_alive_timeout(1);
+    server.set_keep_alive_max_count(1000000);
     if (port == 0) {
         state_->port = server.bind_to_any_port(state_->host);
     } else if (server.bind_to_port(state_->host, port)) {

@@ -21,8 +21,9 @@ TestSite::TestSite() {
     server_.Get(kSearchPath, [this](const httplib::Request& request, httplib::Response& response) {
         Reply(request, response, "searchkey", searchPages_, "", "text/html");
     });
-    // Reused connections answer at once, not after the client's delayed acknowledgement.
-    server_.set_tcp_nodelay(true);
+    // One request per connection: a kept connection would hold the server's stop for its
+    // keep-alive time at the end of every test.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("no loopback port for the test site");

@@ -22,8 +22,9 @@ BookSite::BookSite() {
         }
         response.set_content(page->second.first, page->second.second.c_str());
     });
-    // Reused connections answer at once, not after the client's delayed acknowledgement.
-    server_.set_tcp_nodelay(true);
+    // One request per connection: a kept connection would hold the server's stop for its
+    // keep-alive time at the end of every test.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         throw std::runtime_error("no loopback port for the book site");
