@@ -33,8 +33,10 @@ void LoadChapterText(const ChapterRequest& request) {
     qsizetype shown = 0;
     do {
         QString piece = text.mid(shown, kChapterPieceLength);
-        if (piece.size() > 1 && piece.back().isHighSurrogate()) {
-            piece.chop(1);  // never half a character
+        // Never half a character, nor half a line break: the box takes a CR that ends one
+        // piece and the LF that starts the next for two line breaks.
+        if (piece.size() > 1 && (piece.back().isHighSurrogate() || piece.back() == u'\r')) {
+            piece.chop(1);
         }
         const bool first = shown == 0;
         bool goOn = false;

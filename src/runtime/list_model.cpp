@@ -40,6 +40,36 @@ std::int64_t CellValue(const QString& text) {
     return negative ? -value : value;
 }
 
+// A cell shows the start of its text, as much as any column can, with a mark for each control
+// character; the cell keeps its whole text. The view lays out a cell's whole text on every paint
+// to elide it, and a character that no font has sends it through every fallback font: a
+// screenful of 10 KB names full of control characters from a hostile page held the GUI thread
+// for a second.
+constexpr qsizetype kShownCharacters = 256;
+
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+QString ShownText(const QString& text) {
+    QString shown = text;
+    if (shown.size() > kShownCharacters) {
+        qsizetype cut = kShownCharacters;
+        if (shown[cut - 1].isHighSurrogate()) {
+            --cut;  // never half a character
+        }
+        shown = shown.left(cut) + QChar(0x2026);  // "…"
+    }
+    if (std::any_of(shown.cbegin(), shown.cend(), IsControl)) {
+        for (QChar& c : shown) {
+            if (IsControl(c)) {
+                c = c == u'\t' ? QChar(u' ') : QChar(QChar::ReplacementCharacter);
+            }
+        }
+    }
+    return shown;
+}
+
 // An outlined triangle of 8x7 pixels pointing up or down.
 QIcon DrawTriangle(bool up) {
     QPixmap pixmap(8, 7);
@@ -70,7 +100,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || !Contains(index.row(), index.column())) {
         return {};
     }
-    return Cell(index.row(), index.column());
+    return ShownText(Cell(index.row(), index.column()));
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {

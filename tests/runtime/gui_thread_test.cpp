@@ -5,9 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "runtime/gui_test_support.h"
@@ -54,27 +52,26 @@ TEST(RunOnGuiThread, OperationsOfOverlappingWorkersEachRunWhole) {
     EXPECT_EQ(counter, kWorkers * kOperations);
 }
 
-TEST(RunOnGuiThread, TheEventLoopRunsBetweenTheOperationsOfAWorker) {
-    // A worker that hands over slice after slice, each a few milliseconds of GUI work: a due
-    // timer (a repaint, a click) must get its turn between any two of them.
-    int ticks = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&ticks] { ++ticks; });
-    heartbeat.start(1);
-    std::vector<int> ticksSeen;  // GUI thread only
-    StartWorker([&ticks, &ticksSeen] {
-        for (int i = 0; i < 40; ++i) {
+TEST(RunOnGuiThread, EventsAskedForByOneOperationComeBeforeTheNext) {
+    // A worker hands over slice after slice of GUI work. What a slice asks of the event loop
+    // (a repaint, for one) must happen before the next slice runs, not after the last.
+    QObject receiver;
+    int delivered = 0;
+    std::vector<int> deliveredBefore;  // GUI thread only
+    constexpr int kOperations = 40;
+    StartWorker([&] {
+        for (int i = 0; i < kOperations; ++i) {
             RunOnGuiThread([&] {
-                ticksSeen.push_back(ticks);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                deliveredBefore.push_back(delivered);
+                QMetaObject::invokeMethod(
+                    &receiver, [&delivered] { ++delivered; }, Qt::QueuedConnection);
             });
         }
     });
     ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-    ASSERT_EQ(ticksSeen.size(), 40u);
-    for (size_t i = 1; i < ticksSeen.size(); ++i) {
-        EXPECT_GT(ticksSeen[i], ticksSeen[i - 1]) << "no turn for the event loop before " << i;
+    ASSERT_EQ(deliveredBefore.size(), size_t{kOperations});
+    for (int i = 0; i < kOperations; ++i) {
+        EXPECT_EQ(deliveredBefore[static_cast<size_t>(i)], i) << "operation " << i;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gbk.h"
+#include "runtime/qt_text.h"
 #include "runtime/window.h"
 
 namespace moying {
@@ -98,6 +99,17 @@ TEST(ListView, AppendsRowsInBulk) {
     list.SetCellText(3, 2, "z");
     EXPECT_EQ(list.CellText(3, 2), "z");
     EXPECT_EQ(list.CellText(3, 1), "");
+}
+
+TEST(ListView, ShowsTheStartOfALongCellAndMarksControlCharactersButKeepsTheText) {
+    ListView list;
+    list.SetColumns({{"a", 100}});
+    const QString name = QStringLiteral("\x01长\t") + QString(300, u'x');
+    list.AppendRows({ListRow{name}, ListRow{QString(256, u'y')}});
+    EXPECT_EQ(ToQString(list.CellText(0, 0)), name);
+    const QString shown = list.model()->index(0, 0).data().toString();
+    EXPECT_EQ(shown, QStringLiteral("\uFFFD长 ") + QString(253, u'x') + QChar(0x2026));
+    EXPECT_EQ(list.model()->index(1, 0).data().toString(), QString(256, u'y'));
 }
 
 TEST(ListView, AListEmptiedStartsAtItsTop) {
