@@ -81,6 +81,27 @@ struct CompiledPattern {
     bool jit = false;
 };
 
+// A JIT-compiled recursion or subroutine call ("(?R)", "(?1)", "(?-1)", "(?&name)", "(?P>name)",
+// "\g<1>") can run for minutes before the match limit stops it, where the interpreter stops it
+// at once: a pattern that may hold one (a condition too, which can test a recursion) runs in
+// the interpreter. The test is by the text and may err towards the interpreter only.
+bool MayRecurse(std::u16string_view pattern) {
+    if (pattern.find(u"\\g") != std::u16string_view::npos) {
+        return true;
+    }
+    for (std::size_t at = pattern.find(u"(?"); at != std::u16string_view::npos;
+         at = pattern.find(u"(?", at + 1)) {
+        const char16_t next = at + 2 < pattern.size() ? pattern[at + 2] : u'\0';
+        const char16_t after = at + 3 < pattern.size() ? pattern[at + 3] : u'\0';
+        const bool digit = next >= u'0' && next <= u'9';
+        if (digit || next == u'R' || next == u'+' || next == u'&' || next == u'(' ||
+            (next == u'-' && after >= u'0' && after <= u'9') || (next == u'P' && after == u'>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SameOptions(const RegexOptions& a, const RegexOptions& b) {
     return a.ignoreCase == b.ignoreCase && a.multiline == b.multiline;
 }
@@ -115,7 +136,8 @@ std::shared_ptr<const CompiledPattern> CompiledFor(std::u16string_view pattern,
     compiled->pattern = pattern;
     compiled->options = options;
     pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->captureCount);
-    compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
+    compiled->jit =
+        !MayRecurse(pattern) && pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
     if (pattern.size() <= kLongestCachedPattern) {
         const std::lock_guard lock(mutex);
         if (recent.size() == kCachedPatterns) {

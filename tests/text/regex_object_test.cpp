@@ -354,6 +354,18 @@ TEST(RegexObject, RunawayMatchingEndsAsAFailedSearch) {
     }
 }
 
+// Recursion that can loop at one place: found by the fuzzer, it ran for a minute and a half.
+TEST(RegexObject, RecursionEndsAtOnceOrMatches) {
+    RegexObject regex;
+    EXPECT_FALSE(regex.Search("\x93\xD2|\xCB(?0)\x07\x93\xD2|(?0)", "\xD2\xFF\x93\xD2", true, false,
+                              true, false));
+    EXPECT_FALSE(regex.Search("a|(?R)", "bbbb"));
+    EXPECT_FALSE(regex.Search("(a|(?1))", "bbbb"));
+    // Recursion that consumes as it goes still matches.
+    ASSERT_TRUE(regex.Search("\\((?:[^()]|(?R))*\\)", "x(a(b)c)y"));
+    EXPECT_EQ(regex.MatchText(1), "(a(b)c)");
+}
+
 TEST(RegexObject, DeepButFinitePatternsStillMatch) {
     const Text subject = [] {
         Text text;
