@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kChapters = 3000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // About 6 KB of GBK text in paragraphs of a novel's usual length (some sixty characters),
 // each in <p>…</p> followed by a line-break tag, inside the content division of a page that
@@ -214,10 +214,18 @@ void PackAgainstBareCurl(benchmark::State& state, bool https) {
         Median(ours, &Round::seconds) / Median(fresh, &Round::seconds);
     state.counters["ours_over_kept"] =
         Median(ours, &Round::seconds) / Median(kept, &Round::seconds);
-    state.counters["own_cpu_us_per_page"] =
-        (Median(ours, &Round::cpuSeconds) - Median(kept, &Round::cpuSeconds)) * 1e6 / kChapters;
-    state.counters["own_user_cpu_us_per_page"] =
-        (Median(ours, &Round::userSeconds) - Median(kept, &Round::userSeconds)) * 1e6 / kChapters;
+    // Each round's own CPU against the bare loop of the same round, so that the machine's
+    // drift between rounds cancels out; the median of those.
+    auto ownPerPage = [&](double Round::*field) {
+        std::vector<double> own;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            own.push_back((ours[i].*field - kept[i].*field) * 1e6 / kChapters);
+        }
+        std::sort(own.begin(), own.end());
+        return own[own.size() / 2];
+    };
+    state.counters["own_cpu_us_per_page"] = ownPerPage(&Round::cpuSeconds);
+    state.counters["own_user_cpu_us_per_page"] = ownPerPage(&Round::userSeconds);
     if (https) {
         unsetenv("SSL_CERT_FILE");
     }

@@ -155,6 +155,9 @@ bool HasAvx2() {
 }
 #endif
 
+// Below this many bytes a text is walked rather than scanned.
+constexpr std::size_t kShortText = 64;
+
 }  // namespace
 
 CharacterSearch::CharacterSearch(std::string_view text, std::string_view needle, bool ignoreCase)
@@ -162,14 +165,17 @@ CharacterSearch::CharacterSearch(std::string_view text, std::string_view needle,
       needle_(needle),
       ignoreCase_(ignoreCase),
       asciiNeedle_(!HasLeadByte(needle)),
-      lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {
+      lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {}
+
+void CharacterSearch::ChooseProbes() {
     auto probe = [&](std::size_t offset) {
-        const auto byte = static_cast<unsigned char>(needle[offset]);
-        const unsigned char caseBit = Folds(needle, offset, ignoreCase) ? 0x20 : 0;
+        const auto byte = static_cast<unsigned char>(needle_[offset]);
+        const unsigned char caseBit = Folds(needle_, offset, ignoreCase_) ? 0x20 : 0;
         return Probe{offset, static_cast<unsigned char>(byte | caseBit), caseBit};
     };
-    rare_ = probe(RarestOffset(needle, npos));
-    second_ = probe(RarestOffset(needle, rare_.offset));
+    rare_ = probe(RarestOffset(needle_, npos));
+    second_ = probe(RarestOffset(needle_, rare_.offset));
+    probesChosen_ = true;
 }
 
 bool CharacterSearch::ProbesMatch(std::size_t at) const {
@@ -227,6 +233,21 @@ std::size_t CharacterSearch::Next(std::size_t from) {
         return npos;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    // A short text (a header line, a marker) is walked as it stands: choosing the probes would
+    // cost more than the walk.
+    if (!probesChosen_ && text_.size() - from < kShortText) {
+        for (std::size_t at = from; at <= lastStart_; at += CharacterLength(text_, at)) {
+            if (bytes[at] == static_cast<unsigned char>(needle_[0]) || ignoreCase_) {
+                if (Matches(at)) {
+                    return at;
+                }
+            }
+        }
+        return npos;
+    }
+    if (!probesChosen_) {
+        ChooseProbes();
+    }
     // A place the walk is known to stand on, at or before every candidate still to come. A
     // candidate that fails its probes says nothing about the walk, which stays where it was.
     std::size_t walk = from;

@@ -34,6 +34,8 @@ private:
     // The first place at or after from where both probes match, npos when none; the answer
     // is kept for the next call.
     std::size_t Candidate(std::size_t from);
+    // Chooses the probes, on the first search of a text long enough to need them.
+    void ChooseProbes();
     std::size_t Scan(std::size_t from) const;
     bool ProbesMatch(std::size_t at) const;
     // The needle stands at at in full.
@@ -44,6 +46,7 @@ private:
     bool ignoreCase_;
     bool asciiNeedle_;
     // The needle's two rarest bytes (the same one twice for a needle of one byte).
+    bool probesChosen_ = false;
     Probe rare_;
     Probe second_;
     // The last place the needle fits at; npos when it fits nowhere.

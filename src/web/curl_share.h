@@ -26,6 +26,8 @@ public:
 
     // nullptr when libcurl could not make a handle.
     CURL* get() const { return easy_; }
+    // True for the thread's own handle, which no other fetch uses until this one ends.
+    bool ThreadsOwn() const { return threads_; }
 
 private:
     CURL* easy_ = nullptr;

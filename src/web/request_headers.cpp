@@ -27,7 +27,9 @@ const char* RequestVerb(int method) {
                : kVerbs[0];
 }
 
-Text BuildRequestHeaders(const Text& extraHeaders, int method, const Text& requestCookies) {
+namespace {
+
+Text BuildHeaders(const Text& extraHeaders, int method, const Text& requestCookies) {
     Text headers = extraHeaders.empty() ? Text() : extraHeaders + kLineEnd;
     // The keys carry their trailing blank, so "User-Agent:x" does not count as present;
     // "Content-Type:" has none and is the one key compared with its letter case.
@@ -46,6 +48,19 @@ Text BuildRequestHeaders(const Text& extraHeaders, int method, const Text& reque
         AppendUnlessPresent(headers, "Cookie: ", true, "Cookie: " + requestCookies);
     }
     return headers;
+}
+
+}  // namespace
+
+Text BuildRequestHeaders(const Text& extraHeaders, int method, const Text& requestCookies) {
+    // Most requests (every chapter) bring no lines or cookies of their own: their block is
+    // always one of two, made once.
+    if (extraHeaders.empty() && requestCookies.empty()) {
+        static const Text plain = BuildHeaders({}, kMethodGet, {});
+        static const Text post = BuildHeaders({}, kMethodPost, {});
+        return method == kMethodPost ? post : plain;
+    }
+    return BuildHeaders(extraHeaders, method, requestCookies);
 }
 
 }  // namespace moying

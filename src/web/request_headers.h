@@ -5,6 +5,7 @@
 
 namespace moying {
 
+inline constexpr int kMethodGet = 0;
 inline constexpr int kMethodPost = 1;
 inline constexpr int kMethodHead = 2;
 

@@ -152,6 +152,25 @@ bool SetRedirectOptions(CURL* easy, bool noRedirects) {
            Ok(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols));
 }
 
+// The header list of the thread's last fetch, made again only when the lines differ: every
+// chapter of a book sends the same. nullptr when the lines make no list.
+curl_slist* ThreadHeaderList(const Text& headerText) {
+    struct Cached {
+        Text text;
+        CurlList list;
+    };
+    thread_local Cached cached;
+    if (!cached.list || cached.text != headerText) {
+        CurlList list;
+        if (!MakeHeaderList(headerText, list)) {
+            return nullptr;
+        }
+        cached.text = headerText;
+        cached.list = std::move(list);
+    }
+    return cached.list.get();
+}
+
 }  // namespace
 
 Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookies,
@@ -224,9 +243,13 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
 
     const Text headerText =
         BuildRequestHeaders(extraHeaders, method, requestCookies ? *requestCookies : Text());
-    CurlList headerList;
-    if (!MakeHeaderList(headerText, headerList) ||
-        !Ok(curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get()))) {
+    CurlList ownHeaderList;
+    curl_slist* headerList = easy.ThreadsOwn() ? ThreadHeaderList(headerText) : nullptr;
+    if (headerList == nullptr && MakeHeaderList(headerText, ownHeaderList)) {
+        headerList = ownHeaderList.get();
+    }
+    if (headerList == nullptr ||
+        !Ok(curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList))) {
         return fail(FetchError::kHeaders);
     }
     wayOut.Passed();
