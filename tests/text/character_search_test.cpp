@@ -15,22 +15,33 @@ namespace {
 
 using namespace std::string_literals;
 
+// Texts of bytes that trip a byte search: lead bytes, trail bytes that read as "@", "A" or
+// "a", letters in both cases and a marker byte.
+class RandomText {
+public:
+    explicit RandomText(unsigned seed) : random_(seed) {}
+    std::size_t Below(std::size_t bound) { return random_() % bound; }
+    std::string operator()(std::size_t length) {
+        static const std::string alphabet = "aA@<b\x81\xB0\xFE\x41\x61"s;
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += alphabet[random_() % alphabet.size()];
+        }
+        return text;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
 // Random texts and needles over bytes that trip a byte search: lead bytes, trail bytes that
 // read as "@", "A" or "a", letters in both cases and a marker byte. Every answer must be the
 // walk's, from every start the walk can stand on.
 TEST(CharacterSearch, AgreesWithTheWalkOnRandomText) {
-    const std::string alphabet = "aA@<b\x81\xB0\xFE\x41\x61"s;
-    std::mt19937 random(20261213);
-    auto randomText = [&](std::size_t length) {
-        std::string text;
-        for (std::size_t i = 0; i < length; ++i) {
-            text += alphabet[random() % alphabet.size()];
-        }
-        return text;
-    };
+    RandomText randomText(20261213);
     for (int round = 0; round < 20000; ++round) {
-        const std::string text = randomText(random() % 40);
-        const std::string needle = randomText(1 + random() % 4);
+        const std::string text = randomText(randomText.Below(40));
+        const std::string needle = randomText(1 + randomText.Below(4));
         const bool ignoreCase = (round % 2) != 0;
         // One search asked again and again from further on, as a replacement asks it, and a
         // fresh one for each start.
@@ -61,21 +72,13 @@ TEST(CharacterSearch, AgreesWithTheWalkOnRandomText) {
 // A list of replacements, some shorter than what they replace (done in place), some longer,
 // against the same list applied by walking.
 TEST(CharacterSearch, ReplaceManyAgreesWithTheWalk) {
-    const std::string alphabet = "aA@<b\x81\xB0\xFE\x41\x61"s;
-    std::mt19937 random(936);
-    auto randomText = [&](std::size_t length) {
-        std::string text;
-        for (std::size_t i = 0; i < length; ++i) {
-            text += alphabet[random() % alphabet.size()];
-        }
-        return text;
-    };
+    RandomText randomText(936);
     for (int round = 0; round < 5000; ++round) {
-        const std::string text = randomText(random() % 60);
+        const std::string text = randomText(randomText.Below(60));
         std::vector<Replacement> pairs;
         std::string expected = text;
         for (int i = 0; i < 3; ++i) {
-            pairs.push_back({randomText(1 + random() % 3), randomText(random() % 4)});
+            pairs.push_back({randomText(1 + randomText.Below(3)), randomText(randomText.Below(4))});
             expected =
                 test::WalkingReplace(expected, pairs.back().search, pairs.back().replacement, true);
         }
