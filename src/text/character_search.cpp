@@ -26,6 +26,19 @@ bool IsAsciiLetter(unsigned char byte) {
 // all lead bytes and pair off.
 bool WalkStandsOn(const unsigned char* bytes, std::size_t walkStart, std::size_t offset) {
     std::size_t run = offset;
+#ifdef MOYING_BLOCK_SCAN
+    // Sixteen bytes a step: Chinese text runs for hundreds of bytes without one below 0x80.
+    while (run - walkStart >= 16) {
+        const auto high = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + run - 16))));
+        const std::uint32_t low = ~high & 0xFFFFU;
+        if (low != 0) {
+            run = run - 16 + static_cast<std::size_t>(32 - std::countl_zero(low));
+            return (offset - run) % 2 == 0;
+        }
+        run -= 16;
+    }
+#endif
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     while (run - walkStart >= 8) {
         std::uint64_t word = 0;
@@ -124,6 +137,17 @@ std::size_t ScanSse2(const unsigned char* bytes, std::size_t size, std::size_t& 
     return CharacterSearch::npos;
 }
 
+// Where both probes match among the thirty-two places from bytes, one 0xFF byte each.
+__attribute__((target("avx2"), always_inline)) inline __m256i ProbeHitsAvx2(
+    const unsigned char* bytes, const Probe& rare, const Probe& second, __m256i rareWant,
+    __m256i rareCase, __m256i secondWant, __m256i secondCase) {
+    const __m256i r = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + rare.offset)), rareCase);
+    const __m256i s = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + second.offset)), secondCase);
+    return _mm256_and_si256(_mm256_cmpeq_epi8(r, rareWant), _mm256_cmpeq_epi8(s, secondWant));
+}
+
 // The same, thirty-two places at a time, for processors with AVX2.
 __attribute__((target("avx2"))) std::size_t ScanAvx2(const unsigned char* bytes, std::size_t size,
                                                      std::size_t& at, std::size_t lastStart,
@@ -133,15 +157,22 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const unsigned char* bytes,
     const __m256i rareCase = _mm256_set1_epi8(static_cast<char>(rare.caseBit));
     const __m256i secondWant = _mm256_set1_epi8(static_cast<char>(second.byte));
     const __m256i secondCase = _mm256_set1_epi8(static_cast<char>(second.caseBit));
+    // Two blocks a turn while there is room: most turns find nothing, and one test covers both.
+    for (; at + 32 <= lastStart && size - at >= reach + 64; at += 64) {
+        const __m256i low =
+            ProbeHitsAvx2(bytes + at, rare, second, rareWant, rareCase, secondWant, secondCase);
+        const __m256i high = ProbeHitsAvx2(bytes + at + 32, rare, second, rareWant, rareCase,
+                                           secondWant, secondCase);
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)) == 0) {
+            const auto lowMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+            const auto highMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+            const std::uint64_t mask = lowMask | (std::uint64_t{highMask} << 32);
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
     for (; at <= lastStart && size - at >= reach + 32; at += 32) {
-        const __m256i r = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + rare.offset)),
-            rareCase);
-        const __m256i s = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + second.offset)),
-            secondCase);
-        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(r, rareWant), _mm256_cmpeq_epi8(s, secondWant))));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            ProbeHitsAvx2(bytes + at, rare, second, rareWant, rareCase, secondWant, secondCase)));
         if (mask != 0) {
             return at + static_cast<std::size_t>(std::countr_zero(mask));
         }
@@ -165,7 +196,28 @@ CharacterSearch::CharacterSearch(std::string_view text, std::string_view needle,
       needle_(needle),
       ignoreCase_(ignoreCase),
       asciiNeedle_(!HasLeadByte(needle)),
-      lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {}
+      lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {
+    if (!asciiNeedle_) {
+        return;
+    }
+    asciiWant_.assign(needle);
+    asciiFold_.assign(needle.size(), '\0');
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (ignoreCase && IsAsciiLetter(static_cast<unsigned char>(needle[i]))) {
+            asciiFold_[i] = 0x20;
+            asciiWant_[i] = static_cast<char>(asciiWant_[i] | 0x20);
+        }
+    }
+    if (needle.size() <= sizeof wordWant_) {
+        // Laid out as the text's bytes are, so that a word loaded from the text compares
+        // whatever the byte order.
+        unsigned char counts[sizeof wordWant_] = {};
+        std::memset(counts, 0xFF, needle.size());
+        std::memcpy(&wordWant_, asciiWant_.data(), needle.size());
+        std::memcpy(&wordFold_, asciiFold_.data(), needle.size());
+        std::memcpy(&wordBytes_, counts, sizeof counts);
+    }
+}
 
 void CharacterSearch::ChooseProbes() {
     auto probe = [&](std::size_t offset) {
@@ -217,11 +269,36 @@ bool CharacterSearch::Matches(std::size_t at) const {
     if (!asciiNeedle_) {
         return MatchesAt(text_, at, needle_, ignoreCase_);
     }
-    for (std::size_t i = 0; i < needle_.size(); ++i) {
-        const auto want = static_cast<unsigned char>(needle_[i]);
-        const auto have = static_cast<unsigned char>(text_[at + i]);
-        if (have != want &&
-            !(ignoreCase_ && IsAsciiLetter(want) && (have | 0x20) == (want | 0x20))) {
+    const char* place = text_.data() + at;
+    if (wordBytes_ != 0 && text_.size() - at >= sizeof wordWant_) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, place, sizeof word);
+        return ((word | wordFold_) & wordBytes_) == wordWant_;
+    }
+    const std::size_t size = needle_.size();
+    if (size >= sizeof wordWant_) {
+        // Whole words, the last one overlapping the one before where the size is not a
+        // multiple of eight.
+        auto wordMatches = [&](std::size_t i) {
+            std::uint64_t word = 0;
+            std::uint64_t want = 0;
+            std::uint64_t fold = 0;
+            std::memcpy(&word, place + i, sizeof word);
+            std::memcpy(&want, asciiWant_.data() + i, sizeof want);
+            std::memcpy(&fold, asciiFold_.data() + i, sizeof fold);
+            return (word | fold) == want;
+        };
+        for (std::size_t i = 0; i + sizeof wordWant_ < size; i += sizeof wordWant_) {
+            if (!wordMatches(i)) {
+                return false;
+            }
+        }
+        return wordMatches(size - sizeof wordWant_);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto have = static_cast<unsigned char>(place[i]);
+        if ((have | static_cast<unsigned char>(asciiFold_[i])) !=
+            static_cast<unsigned char>(asciiWant_[i])) {
             return false;
         }
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace moying {
@@ -45,6 +47,15 @@ private:
     std::string_view needle_;
     bool ignoreCase_;
     bool asciiNeedle_;
+    // An ASCII needle is compared eight bytes at a time: the bytes it must show (letters in
+    // lower case under ignoreCase) and the case bits let through.
+    std::string asciiWant_;
+    std::string asciiFold_;
+    // A needle of at most eight bytes as one word, with the bytes of the word that count;
+    // wordBytes_ is zero for other needles.
+    std::uint64_t wordWant_ = 0;
+    std::uint64_t wordFold_ = 0;
+    std::uint64_t wordBytes_ = 0;
     // The needle's two rarest bytes (the same one twice for a needle of one byte).
     bool probesChosen_ = false;
     Probe rare_;

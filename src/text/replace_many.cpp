@@ -59,7 +59,11 @@ Text ReplaceMany(const Text& text, std::span<const Replacement> pairs) {
             copied = true;
         }
     }
-    return copied ? result : Text(current);
+    // Returned by name, so that the result is moved out rather than copied.
+    if (copied) {
+        return result;
+    }
+    return Text(current);
 }
 
 }  // namespace moying

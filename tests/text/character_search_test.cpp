@@ -36,12 +36,18 @@ private:
 
 // Random texts and needles over bytes that trip a byte search: lead bytes, trail bytes that
 // read as "@", "A" or "a", letters in both cases and a marker byte. Every answer must be the
-// walk's, from every start the walk can stand on.
+// walk's, from every start the walk can stand on. One round in four has a text long enough
+// to be scanned in blocks and a needle cut from it, up to a dozen bytes long, so that it
+// occurs.
 TEST(CharacterSearch, AgreesWithTheWalkOnRandomText) {
     RandomText randomText(20261213);
     for (int round = 0; round < 20000; ++round) {
-        const std::string text = randomText(randomText.Below(40));
-        const std::string needle = randomText(1 + randomText.Below(4));
+        const bool scanned = round % 4 == 0;
+        const std::string text = randomText(randomText.Below(scanned ? 160 : 40));
+        std::string needle = randomText(1 + randomText.Below(4));
+        if (scanned && text.size() > 12) {
+            needle = text.substr(randomText.Below(text.size() - 12), 1 + randomText.Below(12));
+        }
         const bool ignoreCase = (round % 2) != 0;
         // One search asked again and again from further on, as a replacement asks it, and a
         // fresh one for each start.
@@ -109,6 +115,12 @@ TEST(CharacterSearch, PlacesAByteSearchGetsWrong) {
          0},
         {"letter trail byte compares exactly", "\x81\x61"s, "\x81\x41"s, true,
          CharacterSearch::npos},
+        // Long ASCII needles compare a word at a time, the last word overlapping.
+        {"a long needle differs only in its last byte",
+         std::string(64, '\xB0') + "<font color=re>" + "<font color=red>", "<FONT COLOR=RED>", true,
+         64 + 15},
+        {"a long needle one byte short at the end", std::string(64, '\xB0') + "<font color=re",
+         "<font color=red", false, CharacterSearch::npos},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CharacterSearch(c.text, c.needle, c.ignoreCase).Next(0), c.expected) << c.name;
