@@ -37,8 +37,10 @@ char16_t OneUnit(iconv_t cd, const unsigned char* input, std::size_t length) {
         outLeft != 0) {
         return 0;
     }
-    return static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
-                                 (static_cast<unsigned char>(unit[1]) << 8));
+    const auto value = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                             (static_cast<unsigned char>(unit[1]) << 8));
+    // A surrogate alone is no character; the regex engine counts on decoded text holding none.
+    return value >= 0xD800 && value <= 0xDFFF ? char16_t{0} : value;
 }
 
 std::unique_ptr<GbkTable> MakeTable() {

@@ -183,9 +183,10 @@ std::optional<RegexMatches> FindRegexMatches(std::u16string_view pattern,
     result.groupCount = static_cast<int>(compiled->captureCount);
     const std::size_t slots = result.SlotsPerMatch();
     const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    // The subject is checked as UTF-16 once; later attempts start at character boundaries
-    // of the same subject, so checking again would only make a global search quadratic.
-    std::uint32_t matchFlags = 0;
+    // The subject is checked as UTF-16 once at most; later attempts start at character
+    // boundaries of the same subject, so checking again would only make a global search
+    // quadratic.
+    std::uint32_t matchFlags = options.subjectWellFormed ? PCRE2_NO_UTF_CHECK : 0;
     std::size_t start = 0;
     while (start <= subject.size()) {
         int rc =

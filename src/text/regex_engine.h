@@ -13,6 +13,9 @@ struct RegexOptions {
     bool ignoreCase = true;
     bool multiline = true;
     bool global = true;
+    // The caller vouches that the subject holds no lone surrogate, so PCRE2 need not check
+    // it (a check that reads the whole subject once more).
+    bool subjectWellFormed = false;
 };
 
 // The start and end offsets (in UTF-16 units) of every group of every match, group 0

@@ -138,9 +138,14 @@ bool RegexObject::Search(const Text& pattern, const Text& subject, bool caseSens
     const std::string_view subjectBytes = UpToZero(subject);
     std::vector<std::uint64_t> twoByteUnits;
     const std::u16string subjectUnits = GbkToU16(subjectBytes, twoByteUnits);
-    std::optional<RegexMatches> found = FindRegexMatches(
-        GbkToU16(state->pattern), subjectUnits,
-        RegexOptions{.ignoreCase = !caseSensitive, .multiline = multiline, .global = global});
+    std::optional<RegexMatches> found =
+        FindRegexMatches(GbkToU16(state->pattern), subjectUnits,
+                         // GBK decodes to characters of the basic plane (U+FFFD for what is not
+                         // GBK), never to a surrogate.
+                         RegexOptions{.ignoreCase = !caseSensitive,
+                                      .multiline = multiline,
+                                      .global = global,
+                                      .subjectWellFormed = true});
     if (found) {
         state->ran = true;
         state->subject = subjectBytes;
