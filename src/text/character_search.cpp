@@ -1,5 +1,6 @@
 #include "text/character_search.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,7 @@ bool WalkStandsOn(const unsigned char* bytes, std::size_t walkStart, std::size_t
 
 // How often a byte turns up in a chapter page or an index (GBK text in HTML), roughly: the
 // probes are the needle's rarest bytes, so that few places pass them.
-int Commonness(unsigned char byte) {
+constexpr int CommonnessOf(unsigned char byte) {
     if (IsLeadByte(byte)) {
         return 10;  // every Chinese character
     }
@@ -71,6 +72,17 @@ int Commonness(unsigned char byte) {
         return 5;
     }
     return 3;
+}
+
+int Commonness(unsigned char byte) {
+    static constexpr auto kTable = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned i = 0; i < table.size(); ++i) {
+            table[i] = static_cast<unsigned char>(CommonnessOf(static_cast<unsigned char>(i)));
+        }
+        return table;
+    }();
+    return kTable[byte];
 }
 
 // needle's byte at offset may match a byte of the other case: an ASCII letter under
@@ -197,16 +209,15 @@ CharacterSearch::CharacterSearch(std::string_view text, std::string_view needle,
       ignoreCase_(ignoreCase),
       asciiNeedle_(!HasLeadByte(needle)),
       lastStart_(text.size() >= needle.size() ? text.size() - needle.size() : npos) {
-    if (!asciiNeedle_) {
+    wordNeedle_ = asciiNeedle_ && needle.size() <= kWordNeedle;
+    if (!wordNeedle_) {
         return;
     }
-    asciiWant_.assign(needle);
-    asciiFold_.assign(needle.size(), '\0');
     for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (ignoreCase && IsAsciiLetter(static_cast<unsigned char>(needle[i]))) {
-            asciiFold_[i] = 0x20;
-            asciiWant_[i] = static_cast<char>(asciiWant_[i] | 0x20);
-        }
+        const auto byte = static_cast<unsigned char>(needle[i]);
+        const unsigned char fold = ignoreCase && IsAsciiLetter(byte) ? 0x20 : 0;
+        asciiFold_[i] = static_cast<char>(fold);
+        asciiWant_[i] = static_cast<char>(byte | fold);
     }
     if (needle.size() <= sizeof wordWant_) {
         // Laid out as the text's bytes are, so that a word loaded from the text compares
@@ -266,7 +277,7 @@ std::size_t CharacterSearch::Candidate(std::size_t from) {
 }
 
 bool CharacterSearch::Matches(std::size_t at) const {
-    if (!asciiNeedle_) {
+    if (!wordNeedle_) {
         return MatchesAt(text_, at, needle_, ignoreCase_);
     }
     const char* place = text_.data() + at;

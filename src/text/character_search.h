@@ -2,9 +2,9 @@
 // the text one character at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace moying {
@@ -47,10 +47,12 @@ private:
     std::string_view needle_;
     bool ignoreCase_;
     bool asciiNeedle_;
-    // An ASCII needle is compared eight bytes at a time: the bytes it must show (letters in
-    // lower case under ignoreCase) and the case bits let through.
-    std::string asciiWant_;
-    std::string asciiFold_;
+    // An ASCII needle of up to kWordNeedle bytes is compared eight bytes at a time: the bytes
+    // it must show (letters in lower case under ignoreCase) and the case bits let through.
+    static constexpr std::size_t kWordNeedle = 64;
+    bool wordNeedle_ = false;
+    std::array<char, kWordNeedle> asciiWant_;
+    std::array<char, kWordNeedle> asciiFold_;
     // A needle of at most eight bytes as one word, with the bytes of the word that count;
     // wordBytes_ is zero for other needles.
     std::uint64_t wordWant_ = 0;

@@ -27,7 +27,7 @@ inline std::string_view UpToZero(const Text& text) {
 }
 
 // True when the byte starts a two-byte GBK character.
-inline bool IsLeadByte(unsigned char byte) {
+constexpr bool IsLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
 
