@@ -31,7 +31,13 @@ Text NormaliseSetCookie(const Text& headers) {
     return ReplaceAll(headers, kSetCookie, kSetCookie, true);
 }
 
-void CollectCookie(const Text& line, Text& responseCookies) {
+void CollectCookie(std::string_view lineBytes, Text& responseCookies) {
+    // Most header lines do not hold the name's bytes at all; only those that do are copied
+    // and searched character by character.
+    if (lineBytes.find(kSetCookie) == std::string_view::npos) {
+        return;
+    }
+    const Text line(lineBytes);
     if (FindText(line, kSetCookie) == -1) {
         return;
     }

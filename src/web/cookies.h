@@ -2,6 +2,8 @@
 // without attributes. Nothing here keeps state between calls.
 #pragma once
 
+#include <string_view>
+
 #include "text/text.h"
 
 namespace moying {
@@ -13,7 +15,7 @@ Text NormaliseSetCookie(const Text& headers);
 // When the line holds "Set-Cookie" (exact case), appends its entry and "; " to
 // responseCookies: the text after the first "Set-Cookie:" up to the next ";", or, for a
 // line without ";", the line without any "Set-Cookie:"; blanks trimmed either way.
-void CollectCookie(const Text& line, Text& responseCookies);
+void CollectCookie(std::string_view line, Text& responseCookies);
 
 // Ends a collection: cuts the last two bytes off, whether or not a cookie was collected.
 void FinishCookies(Text& responseCookies);

@@ -19,4 +19,10 @@ Text EncodeAddressBytes(const Text& url);
 // "/" without its query.
 std::optional<std::string> PrepareRequestAddress(const Text& url);
 
+// The same answer, always through libcurl's URL parser. PrepareRequestAddress takes a plain
+// address (a lower-case scheme, a host name or dotted address, perhaps a port, and a path of
+// everyday characters without dot segments) as it stands, which is what the parser gives
+// back for it.
+std::optional<std::string> ParseRequestAddress(const Text& url);
+
 }  // namespace moying

@@ -1,5 +1,8 @@
 #include "web/response_headers.h"
 
+#include <string_view>
+
+#include "text/character_search.h"
 #include "text/find_text.h"
 #include "text/text_primitives.h"
 #include "web/cookies.h"
@@ -10,6 +13,7 @@ namespace {
 
 constexpr int kStatusStart = 10;
 const Text kLocationKey = "Location: ";
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
@@ -23,12 +27,23 @@ Text StatusTextOf(const Text& headers) {
 
 std::optional<Text> WalkResponseHeaders(const Text& headers, Text& responseCookies) {
     std::optional<Text> location;
-    for (const Text& line : Split(headers, "\r\n")) {
+    // Line by line as Split cuts them (an empty line between two line ends counts, none after
+    // the last), without copying the lines.
+    const std::string_view block = headers;
+    CharacterSearch lineEnds(block, kLineEnd, false);
+    std::size_t start = 0;
+    while (start < block.size()) {
+        std::size_t end = lineEnds.Next(start);
+        if (end == CharacterSearch::npos) {
+            end = block.size();
+        }
+        const std::string_view line = block.substr(start, end - start);
         CollectCookie(line, responseCookies);
         if (MatchesAt(line, 0, kLocationKey, true)) {
-            location = line.substr(kLocationKey.size());
+            location = Text(line.substr(kLocationKey.size()));
         }
         ProcessPendingEvents();
+        start = end == block.size() ? end : end + kLineEnd.size();
     }
     FinishCookies(responseCookies);
     return location;
