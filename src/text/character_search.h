@@ -68,4 +68,30 @@ private:
     std::size_t found_ = npos;
 };
 
+// Every occurrence of search in text replaced, left to right, as one stretch after another:
+// emit(piece) receives the pieces of the result in order, stretches of text (views into it)
+// and the replacement between them. Answers false, emitting nothing, when search is empty or
+// absent.
+template <typename Emit>
+bool ReplaceOccurrences(std::string_view text, std::string_view search,
+                        std::string_view replacement, bool ignoreCase, Emit&& emit) {
+    if (search.empty()) {
+        return false;
+    }
+    CharacterSearch finder(text, search, ignoreCase);
+    std::size_t found = finder.Next(0);
+    if (found == CharacterSearch::npos) {
+        return false;
+    }
+    std::size_t kept = 0;
+    while (found != CharacterSearch::npos) {
+        emit(text.substr(kept, found - kept));
+        emit(replacement);
+        kept = found + search.size();
+        found = finder.Next(kept);
+    }
+    emit(text.substr(kept));
+    return true;
+}
+
 }  // namespace moying

@@ -13,28 +13,19 @@ namespace {
 // writing stays behind the reading, which only ever looks at what lies ahead.
 bool ReplaceEveryInPlace(Text& text, std::string_view search, std::string_view replacement,
                          bool ignoreCase) {
-    if (search.empty()) {
-        return false;
-    }
-    CharacterSearch finder(text, search, ignoreCase);
-    std::size_t found = finder.Next(0);
-    if (found == CharacterSearch::npos) {
-        return false;
-    }
     char* bytes = text.data();
-    std::size_t written = found;
-    std::size_t copied = found;
-    while (found != CharacterSearch::npos) {
-        std::memmove(bytes + written, bytes + copied, found - copied);
-        written += found - copied;
-        std::memcpy(bytes + written, replacement.data(), replacement.size());
-        written += replacement.size();
-        copied = found + search.size();
-        found = finder.Next(copied);
+    std::size_t written = 0;
+    const bool replaced =
+        ReplaceOccurrences(text, search, replacement, ignoreCase, [&](std::string_view piece) {
+            if (piece.data() != bytes + written) {
+                std::memmove(bytes + written, piece.data(), piece.size());
+            }
+            written += piece.size();
+        });
+    if (replaced) {
+        text.resize(written);
     }
-    std::memmove(bytes + written, bytes + copied, text.size() - copied);
-    text.resize(written + text.size() - copied);
-    return true;
+    return replaced;
 }
 
 }  // namespace

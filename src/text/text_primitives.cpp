@@ -1,7 +1,6 @@
 #include "text/text_primitives.h"
 
 #include <limits>
-#include <utility>
 
 #include "text/character_search.h"
 
@@ -63,27 +62,15 @@ Text Mid(const Text& text, int position, int n) {
 
 bool ReplaceEvery(std::string_view text, std::string_view search, std::string_view replacement,
                   bool ignoreCase, Text& out) {
-    if (search.empty()) {
-        return false;
-    }
-    CharacterSearch finder(text, search, ignoreCase);
-    std::size_t found = finder.Next(0);
-    if (found == CharacterSearch::npos) {
-        return false;
-    }
     // out's own room is used again: a list of replacements run over one text allocates twice,
     // not once for each pair.
     out.clear();
-    out.reserve(text.size());
-    std::size_t copied = 0;
-    while (found != CharacterSearch::npos) {
-        out.append(text.substr(copied, found - copied));
-        out.append(replacement);
-        copied = found + search.size();
-        found = finder.Next(copied);
-    }
-    out.append(text.substr(copied));
-    return true;
+    return ReplaceOccurrences(text, search, replacement, ignoreCase, [&](std::string_view piece) {
+        if (out.empty()) {
+            out.reserve(text.size());
+        }
+        out.append(piece);
+    });
 }
 
 Text ReplaceAll(const Text& text, const Text& search, const Text& replacement, bool ignoreCase) {

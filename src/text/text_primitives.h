@@ -27,7 +27,8 @@ Text Mid(const Text& text, int position, int n);
 
 // Replaces every occurrence of search, left to right, matching only at character starts.
 // ReplaceEvery writes the result to out (which must not be text's own storage) and answers
-// true, or answers false (out untouched) when search is empty or absent, which spares the copy.
+// true, or answers false (out left empty) when search is empty or absent, which spares the
+// copy.
 bool ReplaceEvery(std::string_view text, std::string_view search, std::string_view replacement,
                   bool ignoreCase, Text& out);
 Text ReplaceAll(const Text& text, const Text& search, const Text& replacement,

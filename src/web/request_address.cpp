@@ -173,7 +173,7 @@ std::optional<std::string> ParsedAddress(const Text& encoded) {
 
 }  // namespace
 
-Text EncodeAddressBytes(const Text& url) {
+Text EncodeAddressBytes(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     Text encoded;
     encoded.reserve(url.size());
@@ -192,7 +192,7 @@ Text EncodeAddressBytes(const Text& url) {
 
 std::optional<std::string> PrepareRequestAddress(const Text& url) {
     // A Text ends at its first zero byte.
-    Text encoded = EncodeAddressBytes(Text(url.c_str()));
+    Text encoded = EncodeAddressBytes(UpToZero(url));
     if (IsPlainAddress(encoded)) {
         return encoded;
     }
@@ -200,7 +200,7 @@ std::optional<std::string> PrepareRequestAddress(const Text& url) {
 }
 
 std::optional<std::string> ParseRequestAddress(const Text& url) {
-    return ParsedAddress(EncodeAddressBytes(Text(url.c_str())));
+    return ParsedAddress(EncodeAddressBytes(UpToZero(url)));
 }
 
 }  // namespace moying

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -11,7 +12,7 @@ namespace moying {
 // The address with each byte of 0x80 or above, each space and each control byte written
 // as "%XX" (upper-case hexadecimal), so a GBK keyword reaches the site as its GBK bytes;
 // every other byte stays as written.
-Text EncodeAddressBytes(const Text& url);
+Text EncodeAddressBytes(std::string_view url);
 
 // The encoded address as libcurl should fetch it, or nothing when it is no http or https
 // address with a host. User name and password written into the address are dropped (only

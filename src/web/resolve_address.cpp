@@ -32,8 +32,8 @@ Text ResolveAddress(const Text& base, const Text& target) {
         return target;
     }
     // libcurl takes no raw bytes above 0x7F nor spaces; WebFetch writes them as %XX anyway.
-    const Text encodedBase = EncodeAddressBytes(Text(base.c_str()));
-    const Text encodedTarget = EncodeAddressBytes(Text(target.c_str()));
+    const Text encodedBase = EncodeAddressBytes(UpToZero(base));
+    const Text encodedTarget = EncodeAddressBytes(UpToZero(target));
     CurlUrl url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, encodedBase.c_str(), 0) != CURLUE_OK ||
         curl_url_set(url.get(), CURLUPART_URL, encodedTarget.c_str(), 0) != CURLUE_OK) {

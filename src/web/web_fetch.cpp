@@ -244,8 +244,10 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     const Text headerText =
         BuildRequestHeaders(extraHeaders, method, requestCookies ? *requestCookies : Text());
     CurlList ownHeaderList;
-    curl_slist* headerList = easy.ThreadsOwn() ? ThreadHeaderList(headerText) : nullptr;
-    if (headerList == nullptr && MakeHeaderList(headerText, ownHeaderList)) {
+    curl_slist* headerList = nullptr;
+    if (easy.ThreadsOwn()) {
+        headerList = ThreadHeaderList(headerText);
+    } else if (MakeHeaderList(headerText, ownHeaderList)) {
         headerList = ownHeaderList.get();
     }
     if (headerList == nullptr ||

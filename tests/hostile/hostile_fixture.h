@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/search_window.h"
 #include "app/test_site.h"
@@ -29,6 +30,18 @@
 #include "web/raw_server.h"
 
 namespace moying::test {
+
+// A book of plain chapters on the book site: index at path, chapter i at path + i + ".html".
+inline void ServeBook(BookSite& books, const std::string& path, int chapters) {
+    std::vector<IndexLink> links;
+    for (int i = 1; i <= chapters; ++i) {
+        const std::string n = std::to_string(i);
+        links.push_back({books.Base() + path + n + ".html", Gbk("第" + n + "章")});
+        books.SetPage(path + n + ".html",
+                      ChapterPage(Gbk("<p>" + path + "第" + n + "章的正文。</p>")));
+    }
+    books.SetPage(path, IndexPage(links));
+}
 
 class HostileSiteTest : public ::testing::Test {
 protected:
@@ -88,6 +101,17 @@ protected:
         ASSERT_TRUE(Reader()->isVisible());
         ASSERT_FALSE(window->isVisible());
         ASSERT_EQ(Reader()->windowTitle(), QString::fromUtf8(titleUtf8));
+    }
+
+    // Opens a book of three chapters whose second one is at middleChapter, the others served
+    // by books, and waits until the first chapter has loaded.
+    void OpenBookWithMiddleChapterAt(const std::string& middleChapter) {
+        ServeBook(books, "/good/", 3);
+        books.SetPage("/good/", IndexPage({{books.Base() + "/good/1.html", Gbk("第1章")},
+                                           {middleChapter, Gbk("第2章")},
+                                           {books.Base() + "/good/3.html", Gbk("第3章")}}));
+        ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/good/", "好书"));
+        Settle();
     }
 
     void DoubleClickChapter(int row) {

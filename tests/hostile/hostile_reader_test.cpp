@@ -13,18 +13,6 @@
 namespace moying::test {
 namespace {
 
-// A book of plain chapters on the book site: index at path, chapter i at path + i + ".html".
-void ServeBook(BookSite& books, const std::string& path, int chapters) {
-    std::vector<IndexLink> links;
-    for (int i = 1; i <= chapters; ++i) {
-        const std::string n = std::to_string(i);
-        links.push_back({books.Base() + path + n + ".html", Gbk("第" + n + "章")});
-        books.SetPage(path + n + ".html",
-                      ChapterPage(Gbk("<p>" + path + "第" + n + "章的正文。</p>")));
-    }
-    books.SetPage(path, IndexPage(links));
-}
-
 // What the text box shows for chapter n of a book served by ServeBook.
 QString PlainChapterText(const std::string& path, int n) {
     return QString::fromUtf8("\n" + path + "第" + std::to_string(n) + "章的正文。\n");
@@ -246,12 +234,7 @@ TEST_F(HostileSiteTest, ABrokenChapterShowsAnEmptyTextUnderItsName) {
         SCOPED_TRACE(c.name);
         raw = std::make_unique<RawServer>(
             [&](RawConnection& connection) { Answer(connection, c.kind, page); });
-        ServeBook(books, "/good/", 3);
-        books.SetPage("/good/", IndexPage({{books.Base() + "/good/1.html", Gbk("第1章")},
-                                           {raw->Url("/chapter/a"), Gbk("第2章")},
-                                           {books.Base() + "/good/3.html", Gbk("第3章")}}));
-        ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/good/", "好书"));
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(OpenBookWithMiddleChapterAt(raw->Url("/chapter/a")));
         // Listed either way round, the middle row holds chapter 2.
         ASSERT_EQ(Chapters()->CellText(1, 0), "2");
 
@@ -317,12 +300,7 @@ TEST_F(HostileSiteTest, AStalledChapterLeavesTheReaderToTheUsersNextChapterAndTo
         connection.Send(HalfResponse(page));
         connection.Stall();
     });
-    ServeBook(books, "/good/", 3);
-    books.SetPage("/good/", IndexPage({{books.Base() + "/good/1.html", Gbk("第1章")},
-                                       {raw->Url("/stalled.html"), Gbk("第2章")},
-                                       {books.Base() + "/good/3.html", Gbk("第3章")}}));
-    ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/good/", "好书"));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenBookWithMiddleChapterAt(raw->Url("/stalled.html")));
 
     ScenarioWatch watch("chapter stalled half-way", 32 * kMiB);
     DoubleClickChapter(1);
