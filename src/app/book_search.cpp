@@ -57,7 +57,7 @@ void StartSearchBooks(SearchWindow& window) {
     window.HideSuggestions();
     SearchRequest request{GuiRef<SearchWindow>(window), window.Sites().sourceSite1,
                           window.SearchRequests().Start()};
-    StartWorker([request = std::move(request)] { SearchBooks(request); });
+    StartWorker("searching books", [request = std::move(request)] { SearchBooks(request); });
 }
 
 void SearchBooks(const SearchRequest& request) {

@@ -22,7 +22,8 @@ const Text& SuggestionPattern() {
 void StartFetchSuggestions(SearchWindow& window) {
     SuggestionRequest request{GuiRef<SearchWindow>(window), window.Sites().suggestService,
                               window.SuggestionRequests().Start()};
-    StartWorker([request = std::move(request)] { FetchSuggestions(request); });
+    StartWorker("fetching title suggestions",
+                [request = std::move(request)] { FetchSuggestions(request); });
 }
 
 void FetchSuggestions(const SuggestionRequest& request) {

@@ -27,7 +27,8 @@ const Text& NoChaptersMessage() {
 void StartLoadChapterIndex(ReaderWindow& reader) {
     IndexRequest request{GuiRef<ReaderWindow>(reader), BookIndexUrl.Get(),
                          reader.IndexLoads().Start()};
-    StartWorker([request = std::move(request)] { LoadChapterIndex(request); });
+    StartWorker("loading a chapter index",
+                [request = std::move(request)] { LoadChapterIndex(request); });
 }
 
 void LoadChapterIndex(const IndexRequest& request) {

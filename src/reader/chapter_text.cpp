@@ -23,7 +23,7 @@ void StartLoadChapterText(ReaderWindow& reader) {
     const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
     ChapterRequest request{GuiRef<ReaderWindow>(reader), reader.ChapterAddress(row),
                            reader.ChapterName(row), reader.ChapterLoads().Start()};
-    StartWorker([request = std::move(request)] { LoadChapterText(request); });
+    StartWorker("loading a chapter", [request = std::move(request)] { LoadChapterText(request); });
 }
 
 void LoadChapterText(const ChapterRequest& request) {

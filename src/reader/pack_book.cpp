@@ -74,7 +74,7 @@ void PackBook(ReaderWindow& reader) {
         job.chapters.push_back({reader.ChapterName(row), reader.ChapterAddress(row)});
     }
     reader.BeginPacking(count);
-    StartWorker([job = std::move(job)] { RunPackBook(job); });
+    StartWorker("packing a book", [job = std::move(job)] { RunPackBook(job); });
 }
 
 void RunPackBook(const PackJob& job) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "text/text_primitives.h"
 #include "web/cookies.h"
 #include "web/curl_handles.h"
 #include "web/curl_ready.h"
@@ -178,12 +179,20 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
               bool noRedirects, const Text& userName, const Text& password, const Text& proxy,
               const Text& proxyUserName, const Text& proxyPassword, int timeoutSeconds,
               Text* location, Text* statusText, Bytes* responseBytes,
-              std::optional<bool> mergeCookies) {
+              std::optional<bool> mergeCookies, FetchFailure* failure) {
     const bool merge = mergeCookies.value_or(true);
     WayOut wayOut;
-    auto fail = [statusText](FetchError error) {
+    if (failure != nullptr) {
+        *failure = {};
+    }
+    auto fail = [statusText, failure](FetchError error) {
         if (statusText != nullptr) {
             *statusText = FetchErrorText(error);
+        }
+        if (failure != nullptr) {
+            *failure = {.kind = FetchFailureKind::kOther,
+                        .httpStatus = 0,
+                        .codeText = FetchErrorText(error)};
         }
         return Text();
     };
@@ -268,6 +277,9 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     if (outcome.error == FetchError::kRead) {
         // What arrived is kept and the call goes on as if the body were complete.
         fail(FetchError::kRead);
+        if (failure != nullptr) {
+            *failure = {};
+        }
     }
     wayOut.Passed();
 
@@ -280,6 +292,13 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     }
     if (statusText != nullptr) {
         *statusText = StatusTextOf(headers);
+    }
+    if (failure != nullptr) {
+        const int status = static_cast<int>(DecimalValue(StatusTextOf(headers).substr(0, 3)));
+        if (status >= 400) {
+            *failure = {
+                .kind = FetchFailureKind::kHttpStatus, .httpStatus = status, .codeText = {}};
+        }
     }
 
     Text ownCookies;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "text/text.h"
+#include "web/fetch_failure.h"
 
 namespace moying {
 
@@ -40,6 +41,8 @@ namespace moying {
 //  statusText      after a response its status code and reason ("404 Not Found"), after
 //                  a failure the error text of the step that failed (700 to 713).
 //  responseBytes   the raw body, every byte as received.
+//  failure         why no page came: the kind of failure, or an error status of the response;
+//                  kNone when a response arrived with a status below 400.
 //
 // A body that breaks or stalls part-way counts as read up to there: the call goes on with
 // what arrived, and statusText then holds the response's status.
@@ -53,6 +56,6 @@ Text WebFetch(const Text& url, int method = 0, const Text& body = {},
               const Text& proxy = {}, const Text& proxyUserName = {},
               const Text& proxyPassword = {}, int timeoutSeconds = 0, Text* location = nullptr,
               Text* statusText = nullptr, Bytes* responseBytes = nullptr,
-              std::optional<bool> mergeCookies = std::nullopt);
+              std::optional<bool> mergeCookies = std::nullopt, FetchFailure* failure = nullptr);
 
 }  // namespace moying

@@ -20,7 +20,7 @@ using test::WaitUntil;
 TEST(RunOnGuiThread, RunsTheOperationOnTheGuiThreadWhileTheWorkerWaits) {
     std::atomic<bool> ranOnGui{false};
     std::atomic<int> seenByWorker{0};
-    StartWorker([&] {
+    StartWorker("a test", [&] {
         int value = 0;
         const bool ran = RunOnGuiThread([&] {
             ranOnGui = IsGuiThread();
@@ -39,7 +39,7 @@ TEST(RunOnGuiThread, OperationsOfOverlappingWorkersEachRunWhole) {
     constexpr int kWorkers = 6;
     constexpr int kOperations = 200;
     for (int w = 0; w < kWorkers; ++w) {
-        StartWorker([&counter] {
+        StartWorker("a test", [&counter] {
             for (int i = 0; i < kOperations; ++i) {
                 RunOnGuiThread([&counter] {
                     const int before = counter;
@@ -59,7 +59,7 @@ TEST(RunOnGuiThread, EventsAskedForByOneOperationComeBeforeTheNext) {
     int delivered = 0;
     std::vector<int> deliveredBefore;  // GUI thread only
     constexpr int kOperations = 40;
-    StartWorker([&] {
+    StartWorker("a test", [&] {
         for (int i = 0; i < kOperations; ++i) {
             RunOnGuiThread([&] {
                 deliveredBefore.push_back(delivered);
@@ -88,7 +88,7 @@ TEST(GuiAccess, DropsOperationsOnceItsScopeIsGone) {
     std::atomic<bool> opRan{false};
     // The GUI thread processes no event until the scope is gone, so the operation is still
     // queued (or not even asked for) when that happens.
-    StartWorker([&, access] { result = access.Run([&] { opRan = true; }) ? 1 : 2; });
+    StartWorker("a test", [&, access] { result = access.Run([&] { opRan = true; }) ? 1 : 2; });
     scope.reset();
     ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(result, 2);
@@ -99,7 +99,7 @@ TEST(GuiAccess, RunsWhileItsScopeLives) {
     const GuiScope scope;
     const GuiAccess access = scope.Access();
     std::atomic<int> result{0};
-    StartWorker([&, access] { result = access.Run([] {}) ? 1 : 2; });
+    StartWorker("a test", [&, access] { result = access.Run([] {}) ? 1 : 2; });
     ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(GuiAccess().Run([] { FAIL() << "an empty access reaches nothing"; }));
@@ -108,7 +108,7 @@ TEST(GuiAccess, RunsWhileItsScopeLives) {
 TEST(GuiSignal, AWorkerWaitEndsWhenTheGuiThreadRaisesIt) {
     auto signal = std::make_shared<GuiSignal>();
     std::atomic<bool> seen{false};
-    StartWorker([signal, &seen] { seen = signal->Wait(); });
+    StartWorker("a test", [signal, &seen] { seen = signal->Wait(); });
     QTest::qWait(20);
     EXPECT_FALSE(seen);
     signal->Raise();
@@ -120,7 +120,7 @@ TEST(ProcessEventsHook, DeliversNoEventsInsideAFetch) {
     bool delivered = false;
     const QObject context;  // takes the undelivered timer with it
     QTimer::singleShot(0, &context, [&] { delivered = true; });
-    StartWorker([] { ProcessPendingEvents(); });  // as a fetch on a worker calls it
+    StartWorker("a test", [] { ProcessPendingEvents(); });  // as a fetch on a worker calls it
     // Wait without processing events: the hook must not deliver them.
     while (RunningWorkerCount() != 0) {
     }

@@ -29,7 +29,7 @@ QMessageBox* WaitForOneBox() {
 
 TEST(ShowMessage, FromAWorkerLeavesTheWindowsUsableWhileTheWorkerWaits) {
     std::atomic<bool> returned{false};
-    StartWorker([&] {
+    StartWorker("a test", [&] {
         ShowMessage(Gbk("未找到内容"), MessageIcon::kError);
         returned = true;
     });
@@ -68,7 +68,7 @@ TEST(ShowMessage, CarriesTheGivenTitleAndIcon) {
     };
     for (const Case& c : {Case{MessageIcon::kWarning, QMessageBox::Warning},
                           Case{MessageIcon::kInformation, QMessageBox::Information}}) {
-        StartWorker([icon = c.icon] { ShowMessage(Gbk("文本"), icon, Gbk("温馨提示")); });
+        StartWorker("a test", [icon = c.icon] { ShowMessage(Gbk("文本"), icon, Gbk("温馨提示")); });
         QMessageBox* box = WaitForOneBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("温馨提示"));
