@@ -127,7 +127,8 @@ void OpenBook(SearchWindow& window, const Text& address, const Text& title) {
     if (reader == nullptr) {
         return;
     }
-    reader->ShowBook(title);
+    static const Text site1 = Utf8ToGbk("资源站1");
+    reader->ShowBook(title, site1);
     BookIndexUrl.Set(address);
     StartLoadChapterIndex(*reader);
 }

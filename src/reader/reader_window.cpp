@@ -233,7 +233,8 @@ void ReaderWindow::ReturnToOwner() {
     hide();
 }
 
-void ReaderWindow::ShowBook(const Text& title) {
+void ReaderWindow::ShowBook(const Text& title, const Text& siteName) {
+    siteName_ = siteName;
     setVisible(true);
     setWindowTitle(ToQString(title));
 }

@@ -27,8 +27,10 @@ public:
     explicit ReaderWindow(QWidget* owner);
     ~ReaderWindow() override;
 
-    // Shows the window titled with the book's title.
-    void ShowBook(const Text& title);
+    // Shows the window titled with the book's title. siteName (GBK, "资源站1") names the site the
+    // book comes from in what the reader says of failed loads.
+    void ShowBook(const Text& title, const Text& siteName = {});
+    const Text& SiteName() const { return siteName_; }
     // The title of the book shown, as the window carries it.
     QString BookTitle() const;
 
@@ -107,6 +109,7 @@ private:
 
     // Direction of the last column sort; the first sort of a run is ascending.
     bool sortAscending_ = false;
+    Text siteName_;
     // The index page the listed chapters came from.
     Text indexAddress_;
     bool packing_ = false;
