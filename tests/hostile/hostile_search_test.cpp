@@ -75,7 +75,7 @@ TEST_F(HostileSiteTest, ASuggestionReplyNestedAHundredThousandDeepOffersNothing)
         // Titles on offer first, from a well-formed reply.
         Keyword()->clear();
         QTest::mouseClick(Keyword(), Qt::LeftButton);
-        QTest::keyClicks(Keyword(), "good");
+        QTest::keyClicks(Keyword(), QStringLiteral("good"));
         ASSERT_TRUE(WaitUntil([&] { return Suggestions()->count() == 2; }));
         Settle();
         ASSERT_TRUE(Suggestions()->isVisible());
@@ -83,7 +83,7 @@ TEST_F(HostileSiteTest, ASuggestionReplyNestedAHundredThousandDeepOffersNothing)
         ScenarioWatch watch(std::string("suggestion reply nested 100,000 deep: ") + c.shape,
                             32 * kMiB + 20 * static_cast<std::int64_t>(c.reply.size()));
         Keyword()->selectAll();
-        QTest::keyClicks(Keyword(), "deep");
+        QTest::keyClicks(Keyword(), QStringLiteral("deep"));
         Settle();
         watch.Finish();
 

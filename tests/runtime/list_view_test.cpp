@@ -137,7 +137,13 @@ TEST(ListView, AListEmptiedStartsAtItsTop) {
 TEST(ListView, SortsByColumnValueWithTheSelection) {
     ListView list;
     list.SetColumns({{"n", 30}, {"id", 30}});
-    list.AppendRows({{"10", "a"}, {"2", "b"}, {"x", "c"}, {"-1", "d"}, {"2", "e"}, {"", "f"}});
+    using namespace Qt::Literals::StringLiterals;
+    list.AppendRows({{u"10"_s, u"a"_s},
+                     {u"2"_s, u"b"_s},
+                     {u"x"_s, u"c"_s},
+                     {u"-1"_s, u"d"_s},
+                     {u"2"_s, u"e"_s},
+                     {u""_s, u"f"_s}});
     list.SelectRow(1);  // "b"
 
     list.SortByColumnValue(0, true);
