@@ -1,11 +1,12 @@
 // The page extraction of a search and of a book over any page: the result rows of a search
-// page, the chapter index and its links, and a chapter's cleaned text.
+// page, the chapter index and its links, a chapter's cleaned text, and its markup decoded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "app/book_search.h"
 #include "reader/chapter_index.h"
+#include "reader/chapter_markup.h"
 #include "reader/chapter_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,5 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An index page cut short still lists the links it holds.
     moying::ChapterLinks(page);
     moying::ChapterTextOf(page);
+    // Every piece of markup is longer than what it decodes to, and text without any stays as
+    // it is.
+    const moying::Text decoded = moying::DecodeChapterMarkup(page);
+    if (decoded.size() > page.size() ||
+        (page.find_first_of("<&") == moying::Text::npos && decoded != page)) {
+        __builtin_trap();
+    }
     return 0;
 }

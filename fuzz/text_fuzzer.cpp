@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_input.h"
 #include "text/code_page.h"
@@ -12,6 +13,8 @@
 #include "text/find_text.h"
 #include "text/replace_many.h"
 #include "text/text.h"
+#include "text/text_primitives.h"
+#include "text/unit_decoding.h"
 #include "text/url_encode.h"
 #include "text/walking_search.h"
 
@@ -86,8 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Text text = input.Rest();
             moying::GbkToUtf8(text);
             moying::Utf8ToGbk(text);
-            // GBK read by table must read as the converter reads it.
-            const std::u16string units = moying::GbkToU16(text);
+            // GBK read by table must read as the converter reads each unit alone, with the
+            // units that stand for two bytes marked alike, and so must the charset conversion.
+            const moying::test::UnitDecoding expected = moying::test::DecodeUnitByUnit(text);
+            std::vector<std::uint64_t> twoByteUnits;
+            const std::u16string units = moying::GbkToU16(text, twoByteUnits);
+            if (units != expected.units) {
+                __builtin_trap();
+            }
+            for (std::size_t i = 0; i < units.size(); ++i) {
+                if (((twoByteUnits[i / 64] >> (i % 64)) & 1) != expected.twoBytes[i]) {
+                    __builtin_trap();
+                }
+            }
             std::string converted;
             moying::ConvertCharset(text, "CP936", "UTF-16LE", converted);
             if (converted.size() != 2 * units.size() ||
@@ -101,7 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 6: {
             const moying::Bytes bytes = BytesOf(input.Rest());
-            moying::Utf16ToGbk(bytes);
+            // GBK written from any UTF-16 holds no unit led by 0x80 or 0xFF, which no
+            // character is.
+            const Text gbk = moying::Utf16ToGbk(bytes);
+            for (std::size_t i = 0; i < gbk.size(); i += moying::CharacterLength(gbk, i)) {
+                const auto byte = static_cast<unsigned char>(gbk[i]);
+                if (byte == 0x80 || byte == 0xFF) {
+                    __builtin_trap();
+                }
+            }
             moying::Utf16BytesToText(bytes);
             moying::Utf16ToMultiByte(bytes, flag ? moying::kCodePageUtf8 : moying::kCodePageGbk);
             // A code page without a converter gives empty text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "reader/chapter_markup.h"
 #include "reader/reader_window.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
@@ -74,7 +75,7 @@ std::span<const Replacement> ChapterCleanup() {
 }
 
 Text ChapterTextOf(const Text& page) {
-    return ReplaceMany(CutChapterContent(page), ChapterCleanup());
+    return DecodeChapterMarkup(ReplaceMany(CutChapterContent(page), ChapterCleanup()));
 }
 
 void OpenSelectedChapter(ReaderWindow& reader) {

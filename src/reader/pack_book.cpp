@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "reader/book_file.h"
+#include "reader/chapter_markup.h"
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
 #include "reader/navigation.h"
@@ -49,7 +50,7 @@ PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProg
         block.reserve(chapter.name.size() + content.size() + 2 * kSeparator.size());
         block += chapter.name;
         block += kSeparator;
-        block += ReplaceMany(content, ChapterCleanup());
+        block += DecodeChapterMarkup(ReplaceMany(content, ChapterCleanup()));
         block += kSeparator;
         book.bytes += block;
         if (!progress(chapter, block, ++done)) {

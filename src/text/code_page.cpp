@@ -1,6 +1,7 @@
 #include "text/code_page.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <array>
 #include <cerrno>
@@ -38,8 +39,22 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Decodes input into UTF-16 units; each byte iconv rejects becomes U+FFFD.
+// True for the names iconv gives code page 936.
+bool NamesGbk(const char* charset) {
+    for (const char* name : {"CP936", "GBK", "MS936", "WINDOWS-936"}) {
+        if (strcasecmp(charset, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Decodes input into UTF-16 units; each byte iconv rejects becomes U+FFFD. GBK is read in the
+// units of IsLeadByte (text.h).
 bool DecodeToU16(std::string_view input, const char* fromCharset, std::u16string& out) {
+    if (NamesGbk(fromCharset)) {
+        return DecodeGbk(input, out);
+    }
     Iconv cd("UTF-16LE", fromCharset);
     if (!cd.ok()) {
         return false;
@@ -80,9 +95,15 @@ bool EncodeFromU16(std::u16string_view units, const char* toCharset, std::string
     if (!cd.ok()) {
         return false;
     }
+    // iconv writes the euro sign as the lone byte 0x80, which GBK text reads as a lead byte:
+    // it goes in as U+FFFD, which GBK lacks, to become "?" as every such character does.
+    const bool gbk = NamesGbk(toCharset);
     std::string input;
     input.reserve(units.size() * 2);
     for (char16_t unit : units) {
+        if (gbk && unit == u'\u20AC') {
+            unit = kReplacementCharacter;
+        }
         input.push_back(static_cast<char>(unit & 0xFF));
         input.push_back(static_cast<char>(unit >> 8));
     }
@@ -229,29 +250,14 @@ bool ConvertCharset(std::string_view input, const char* fromCharset, const char*
 
 std::u16string GbkToU16(std::string_view gbk) {
     std::u16string units;
-    if (!DecodeGbkByTable(gbk, units)) {
-        DecodeToU16(gbk, "CP936", units);
-    }
+    DecodeGbk(gbk, units);
     return units;
 }
 
 std::u16string GbkToU16(std::string_view gbk, std::vector<std::uint64_t>& twoByteUnits) {
     std::u16string units;
-    if (DecodeGbkByTable(gbk, units, &twoByteUnits)) {
-        return units;
-    }
-    DecodeToU16(gbk, "CP936", units);
-    // Without the table: iconv turns each byte it cannot read into one U+FFFD, the byte 0x80
-    // into the euro sign, ASCII into itself and every other character into two bytes.
-    twoByteUnits.assign(units.size() / 64 + 1, 0);
-    std::size_t byte = 0;
-    for (std::size_t unit = 0; unit < units.size() && byte < gbk.size(); ++unit) {
-        if (units[unit] != u'\uFFFD' && static_cast<unsigned char>(gbk[byte]) >= 0x81) {
-            twoByteUnits[unit / 64] |= std::uint64_t{1} << (unit % 64);
-            byte += 2;
-        } else {
-            byte += 1;
-        }
+    if (!DecodeGbk(gbk, units, &twoByteUnits)) {
+        twoByteUnits.assign(1, 0);
     }
     return units;
 }

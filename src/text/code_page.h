@@ -1,8 +1,8 @@
 // Conversions between GBK text, UTF-8 and UTF-16.
 //
-// Invalid input bytes become U+FFFD; characters that the target code page cannot
-// hold become "?". No conversion ever fails as a whole for bad data: only an
-// unknown code page gives an empty result.
+// Invalid input bytes become U+FFFD (GBK is read by the rule beside IsLeadByte in
+// text.h); characters that the target code page cannot hold become "?". No conversion ever fails as
+// a whole for bad data: only an unknown code page gives an empty result.
 #pragma once
 
 #include <cstdint>

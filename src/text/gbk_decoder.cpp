@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/text.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -15,14 +17,11 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
 
-// What iconv makes of every byte alone and of every pair that starts with a byte of 0x80 or
-// above. Asked once, byte by byte, so the table is iconv's own reading and not a copy of it.
+// What iconv makes of every pair that starts with a byte of 0x80 or above. Asked once, pair by
+// pair, so the table is iconv's own reading and not a copy of it.
 struct GbkTable {
-    std::array<char16_t, 256> single{};
-    std::array<bool, 256> singleValid{};
     // Indexed by (lead - 0x80) * 256 + trail; 0 where the pair is no character.
     std::array<char16_t, 128 * 256> pair{};
-    bool asciiIsItself = true;
 };
 
 // The one UTF-16 unit input converts to in full, or 0.
@@ -39,8 +38,10 @@ char16_t OneUnit(iconv_t cd, const unsigned char* input, std::size_t length) {
     }
     const auto value = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
                                              (static_cast<unsigned char>(unit[1]) << 8));
-    // A surrogate alone is no character; the regex engine counts on decoded text holding none.
-    return value >= 0xD800 && value <= 0xDFFF ? char16_t{0} : value;
+    // A surrogate alone is no character (the regex engine counts on decoded text holding
+    // none), and U+FFFD is the mark for what is none.
+    return (value >= 0xD800 && value <= 0xDFFF) || value == kReplacementCharacter ? char16_t{0}
+                                                                                  : value;
 }
 
 std::unique_ptr<GbkTable> MakeTable() {
@@ -49,15 +50,6 @@ std::unique_ptr<GbkTable> MakeTable() {
         return nullptr;
     }
     auto table = std::make_unique<GbkTable>();
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        const auto input = static_cast<unsigned char>(byte);
-        const char16_t unit = OneUnit(cd, &input, 1);
-        table->single[byte] = unit;
-        table->singleValid[byte] = unit != 0 || byte == 0;
-        if (byte < 0x80 && (!table->singleValid[byte] || unit != byte)) {
-            table->asciiIsItself = false;
-        }
-    }
     for (unsigned lead = 0x80; lead < 256; ++lead) {
         for (unsigned trail = 0; trail < 256; ++trail) {
             const std::array<unsigned char, 2> input = {static_cast<unsigned char>(lead),
@@ -71,13 +63,15 @@ std::unique_ptr<GbkTable> MakeTable() {
 
 const GbkTable* Table() {
     static const std::unique_ptr<GbkTable> table = MakeTable();
-    return table && table->asciiIsItself ? table.get() : nullptr;
+    return table.get();
 }
 
 }  // namespace
 
-bool DecodeGbkByTable(std::string_view gbk, std::u16string& out,
-                      std::vector<std::uint64_t>* twoByteUnits) {
+// The units of IsLeadByte: a byte below 0x80 is ASCII and reads as itself, a pair as the table
+// says.
+bool DecodeGbk(std::string_view gbk, std::u16string& out,
+               std::vector<std::uint64_t>* twoByteUnits) {
     const GbkTable* table = Table();
     if (table == nullptr) {
         return false;
@@ -86,6 +80,7 @@ bool DecodeGbkByTable(std::string_view gbk, std::u16string& out,
         twoByteUnits->assign(gbk.size() / 64 + 1, 0);
     }
     std::uint64_t* twoByte = twoByteUnits != nullptr ? twoByteUnits->data() : nullptr;
+    // A unit never decodes to more than one UTF-16 unit per byte.
     out.resize(gbk.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
     const std::size_t size = gbk.size();
@@ -113,26 +108,30 @@ bool DecodeGbkByTable(std::string_view gbk, std::u16string& out,
             break;
         }
         const unsigned char byte = bytes[i];
-        if (byte < 0x80) {
+        if (!IsLeadByte(byte)) {
             units[written++] = byte;
             ++i;
             continue;
         }
-        if (i + 1 < size) {
-            const char16_t unit = table->pair[(byte - 0x80u) * 256 + bytes[i + 1]];
-            if (unit != 0) {
-                if (twoByte != nullptr) {
-                    twoByte[written / 64] |= std::uint64_t{1} << (written % 64);
-                }
-                units[written++] = unit;
-                i += 2;
-                continue;
-            }
+        if (i + 1 == size) {
+            units[written++] = kReplacementCharacter;
+            ++i;
+            continue;
         }
-        // Not the start of a pair: the byte alone, or one U+FFFD for it as iconv's caller
-        // gives, the next byte then read afresh.
-        units[written++] = table->singleValid[byte] ? table->single[byte] : kReplacementCharacter;
-        ++i;
+        const unsigned char trail = bytes[i + 1];
+        const char16_t unit = table->pair[(byte - 0x80u) * 256 + trail];
+        if (unit != 0 || IsLeadByte(trail)) {
+            // A character, or a mark that stands for both bytes of the unit.
+            if (twoByte != nullptr) {
+                twoByte[written / 64] |= std::uint64_t{1} << (written % 64);
+            }
+            units[written++] = unit != 0 ? unit : kReplacementCharacter;
+        } else {
+            // The mark for the lead, then the ASCII trail as itself.
+            units[written++] = kReplacementCharacter;
+            units[written++] = trail;
+        }
+        i += 2;
     }
     out.resize(written);
     return true;

@@ -8,9 +8,8 @@
 
 namespace moying {
 
-// 8-bit text in code page 936 (GBK): a byte of 0x80 or above and the byte after it
-// form one character. Positions into a Text are 1-based byte positions, -1 meaning
-// "not found".
+// 8-bit text in code page 936 (GBK), stepped through in units as IsLeadByte says.
+// Positions into a Text are 1-based byte positions, -1 meaning "not found".
 using Text = std::string;
 
 // A counted byte array: raw response bodies, and UTF-16 data as little-endian units.
@@ -26,7 +25,19 @@ inline std::string_view UpToZero(const Text& text) {
     return std::string_view(text).substr(0, text.find('\0'));
 }
 
-// True when the byte starts a two-byte GBK character.
+// The one rule for stepping through a Text and for reading it as characters; every search,
+// cut, replacement and decoder keeps to it.
+// - A byte below 0x80 is a unit of its own. A byte of 0x80 or above leads a two-byte unit
+//   with the byte after it, whatever that byte is; as the very last byte it is a unit alone.
+//   Matches begin and end only at unit boundaries.
+// - Decoding reads the same units: a two-byte unit that is a GBK character is that
+//   character. Any other two-byte unit (lead 0x80 or 0xFF, or a trail that makes no
+//   character with its lead) is one U+FFFD, followed by the trail as itself when the trail is
+//   ASCII, so that no ASCII text is lost; a trail of 0x80 or above is part of the mark. A lead
+//   alone at the end is one U+FFFD. So 0x80 is never the euro sign, and a high byte after a
+//   bad lead is never read afresh as a lead.
+// - Encoding never writes a lone 0x80: the euro sign is no GBK character and becomes "?" like
+//   any other character GBK lacks.
 constexpr bool IsLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }

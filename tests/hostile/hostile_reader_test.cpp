@@ -325,7 +325,10 @@ TEST_F(HostileSiteTest, AStalledChapterLeavesTheReaderToTheUsersNextChapterAndTo
 }
 
 TEST_F(HostileSiteTest, BytesThatAreNoGbkShowAsMarksAndLoseNothingElse) {
-    // 0xFF never starts a character; 0x81 needs a second byte of 0x40 or more.
+    // 0xFF starts no character, yet like every byte from 0x80 up it takes the byte after it:
+    // with the first byte of "坏" it is one mark, and the reading goes on in step with every
+    // search (the next pair reads as "底", the last byte alone as a mark). 0x81 needs a second
+    // byte of 0x40 or more: with "!" it is a mark, and the "!" stays.
     const std::vector<IndexLink> links = {
         {"/bad/1.html", Gbk("第1章") + "\xff" + Gbk("坏字")},
         {"/bad/2.html", Gbk("第2章") + "\x81" + "!" + Gbk("尾")},
@@ -342,11 +345,12 @@ TEST_F(HostileSiteTest, BytesThatAreNoGbkShowAsMarksAndLoseNothingElse) {
 
     EXPECT_TRUE(OpenMessageBoxes().empty());
     ASSERT_EQ(Chapters()->RowCount(), 3);
-    EXPECT_EQ(Utf8(Chapters()->CellText(0, 1)), "第1章?坏字");
+    EXPECT_EQ(Utf8(Chapters()->CellText(0, 1)), "第1章?底?");
     EXPECT_EQ(Utf8(Chapters()->CellText(1, 1)), "第2章?!尾");
     EXPECT_EQ(Utf8(Chapters()->CellText(2, 1)), "第3章?");
-    EXPECT_EQ(Title(), QStringLiteral("第1章?坏字"));
-    EXPECT_EQ(TextBox()->toPlainText(), QStringLiteral("\n开头\uFFFD\uFFFD中间\uFFFD 结尾\n"));
+    EXPECT_EQ(Title(), QStringLiteral("第1章?底?"));
+    // Two bytes from 0x80 up are one unit, so one mark.
+    EXPECT_EQ(TextBox()->toPlainText(), QStringLiteral("\n开头\uFFFD中间\uFFFD 结尾\n"));
 }
 
 }  // namespace

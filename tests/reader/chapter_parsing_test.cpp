@@ -45,12 +45,13 @@ TEST(ChapterText, IsTheContentDivisionCleanedIntoLines) {
         {"<div id=\"content\"><p>甲</p><P>乙</P></div>", "\r\n甲\r\n\r\n乙\r\n"},
         // Cut at the first "</div>", nested or not.
         {"<div id=\"content\">甲<div>乙</div>丙</div>", "甲<div>乙"},
-        // "</br>" goes in any case; the other forms of a line break stay.
-        {"<div id=\"content\">a</br>b</BR>c<br>d<br/>e</div>", "abc<br>d<br/>e"},
+        // "</br>" goes in any case; the other forms of a line break become CR LF.
+        {"<div id=\"content\">a</br>b</BR>c<br>d<br/>e</div>", "abc\r\nd\r\ne"},
         {"<div id=\"content\">x<fontcolor=red><b></b></font>y<font color=red><b></b></font></div>",
          "xy<font color=red><b></b></font>"},
-        {"<div id=\"content\">www.biquge.com. Comes compile&nbsp;</div>",
-         "www.biquge.. es pile&nbsp;"},
+        {"<div id=\"content\">www.biquge.com. Comes compile&nbsp;</div>", "www.biquge.. es pile "},
+        // References are decoded after the cleanup pairs, so what they decode to stays.
+        {"<div id=\"content\">&lt;p&gt;&amp;nbsp;&#67;OM</div>", "<p>&nbsp;COM"},
         {"<DIV ID=\"content\">甲</DIV>", ""},
         {"<div id='content'>甲</div>", ""},
         {"<div id=\"content\">甲", ""},

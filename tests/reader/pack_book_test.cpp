@@ -67,6 +67,19 @@ TEST_F(PackBookTest, WritesTheWholeBookFromChapterOneInGbk) {
     EXPECT_EQ(ShownText(), QStringLiteral("\n一\n二三<div>嵌套"));
 }
 
+TEST_F(PackBookTest, LineBreakTagsAndCharacterReferencesAreShownAndPackedAsText) {
+    std::vector<TestChapter> chapters = NumberedChapters(1);
+    chapters[0].content =
+        "&nbsp;&nbsp;&nbsp;&nbsp;甲<br /><br />&nbsp;&nbsp;&nbsp;&nbsp;乙&amp;&#x3000;丙<BR>";
+    ServeGbkBook(site, "/book/1/", chapters);
+    OpenAndSettle("/book/1/");
+    EXPECT_EQ(ShownText(), QStringLiteral("    甲\n\n    乙&\u3000丙\n"));
+
+    Pack();
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")),
+              ExpectedBook(chapters, {"    甲\r\n\r\n    乙&\u3000丙\r\n"}));
+}
+
 TEST_F(PackBookTest, AnEmptyListGivesAnEmptyFile) {
     reader->ShowBook(Gbk("空书"));
     Pack();

@@ -15,14 +15,15 @@ namespace {
 
 using namespace std::string_literals;
 
-// Texts of bytes that trip a byte search: lead bytes, trail bytes that read as "@", "A" or
-// "a", letters in both cases and a marker byte.
+// Texts of bytes that trip a byte search: lead bytes (0x80 and 0xFF among them, which lead a
+// unit though they start no GBK character), trail bytes that read as "@", "A" or "a", letters
+// in both cases and a marker byte.
 class RandomText {
 public:
     explicit RandomText(unsigned seed) : random_(seed) {}
     std::size_t Below(std::size_t bound) { return random_() % bound; }
     std::string operator()(std::size_t length) {
-        static const std::string alphabet = "aA@<b\x81\xB0\xFE\x41\x61"s;
+        static const std::string alphabet = "aA@<b\x80\x81\xB0\xFE\xFF\x41\x61"s;
         std::string text;
         for (std::size_t i = 0; i < length; ++i) {
             text += alphabet[random_() % alphabet.size()];
@@ -34,8 +35,7 @@ private:
     std::mt19937 random_;
 };
 
-// Random texts and needles over bytes that trip a byte search: lead bytes, trail bytes that
-// read as "@", "A" or "a", letters in both cases and a marker byte. Every answer must be the
+// Random texts and needles over the bytes of RandomText. Every answer must be the
 // walk's, from every start the walk can stand on. One round in four has a text long enough
 // to be scanned in blocks and a needle cut from it, up to a dozen bytes long, so that it
 // occurs.

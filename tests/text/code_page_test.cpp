@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gbk.h"
+#include "text/unit_decoding.h"
 
 namespace moying {
 namespace {
@@ -65,19 +66,51 @@ TEST(CodePage, InvalidInputBytesAreReplacedAndTheRestKept) {
               "a?b");
 }
 
-// GBK is read by a table made from the converter; it must read every byte sequence exactly as
-// the converter does: every pair, every byte alone and at the end, and random runs of both.
-TEST(CodePage, GbkIsReadAsTheConverterReadsIt) {
-    auto converterUnits = [](const std::string& gbk) {
-        std::string bytes;
-        EXPECT_TRUE(ConvertCharset(gbk, "CP936", "UTF-16LE", bytes));
+// Decoding walks the units that searches step by (IsLeadByte): a pair that is no character is
+// one mark, followed by its trail only when the trail is ASCII.
+TEST(CodePage, GbkIsReadInTheUnitsSearchesStepBy) {
+    struct Case {
+        const char* name;
+        std::string gbk;
         std::u16string units;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        }
-        return units;
     };
+    const std::vector<Case> cases = {
+        {"0x80 alone is a lead at the end, not the euro sign", "\x80", u"\uFFFD"},
+        {"0x80 leads a pair that is no character",
+         "\x80"
+         "A",
+         u"\uFFFDA"},
+        {"0xFF with a high trail is one mark", "\xFF\xFF", u"\uFFFD"},
+        {"an ASCII trail that makes no character is kept", "\x81\x30", u"\uFFFD0"},
+        {"0x7F is no trail", "\x81\x7F", u"\uFFFD\x7F"},
+        {"a lead at the end", "a\x81", u"a\uFFFD"},
+        {"0x80 is a trail byte like any", "\x81\x80\x81\x40", u"\u4E90\u4E02"},
+        {"a high byte after a bad lead is no new lead", "\xFF\x81\x40", u"\uFFFD@"},
+        {"after a bad pair the next one reads in step", "\x81\xFF\x81\x40", u"\uFFFD\u4E02"},
+        {"three lone 0x80", "\x80\x80\x80", u"\uFFFD\uFFFD"},
+        {"the ideographic space", "\xA1\xA1", u"\u3000"},
+        {"a mark amid Chinese", Gbk("中") + "\xFF\xFE" + Gbk("文"), u"\u4E2D\uFFFD\u6587"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GbkToU16(c.gbk), c.units) << c.name;
+        std::string bytes;
+        ASSERT_TRUE(ConvertCharset(c.gbk, "CP936", "UTF-16LE", bytes)) << c.name;
+        EXPECT_EQ(bytes,
+                  std::string(reinterpret_cast<const char*>(c.units.data()), 2 * c.units.size()))
+            << c.name;
+    }
+    // Every path that shows text reads the same way.
+    EXPECT_EQ(GbkToUtf8("a\x80"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(MultiByteToUtf16("\x80", 936), (Bytes{0xFD, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(GbkToUtf16("\xFF\xFF"
+                         "b"),
+              (Bytes{0xFD, 0xFF, 0x62, 0x00, 0x00, 0x00}));
+}
+
+// The table decoder against the plain walk that asks the converter about each pair alone:
+// every pair, every byte alone and at the end, and random runs of both, with the units that
+// stand for two bytes marked alike.
+TEST(CodePage, GbkIsReadAsTheConverterReadsEachUnit) {
     std::vector<std::string> inputs;
     for (int lead = 0; lead < 256; ++lead) {
         inputs.push_back(std::string(1, static_cast<char>(lead)));
@@ -88,18 +121,39 @@ TEST(CodePage, GbkIsReadAsTheConverterReadsIt) {
     std::mt19937 random(936);
     for (int i = 0; i < 2000; ++i) {
         std::string run;
-        for (std::size_t length = random() % 16; length > 0; --length) {
+        for (std::size_t length = random() % 48; length > 0; --length) {
             run += static_cast<char>(random() % 2 ? 0x80 + random() % 128 : 0x30 + random() % 80);
         }
         inputs.push_back(run);
     }
     int differences = 0;
     for (const std::string& input : inputs) {
-        if (GbkToU16(input) != converterUnits(input) && ++differences <= 5) {
+        const test::UnitDecoding expected = test::DecodeUnitByUnit(input);
+        std::vector<std::uint64_t> twoByteUnits;
+        const std::u16string units = GbkToU16(input, twoByteUnits);
+        bool same = units == expected.units;
+        for (std::size_t i = 0; same && i < units.size(); ++i) {
+            same = ((twoByteUnits[i / 64] >> (i % 64)) & 1) == expected.twoBytes[i];
+        }
+        if (!same && ++differences <= 5) {
             ADD_FAILURE() << testing::PrintToString(input);
         }
     }
     EXPECT_EQ(differences, 0);
+}
+
+// The euro sign is no GBK character: iconv would write it as the lone byte 0x80.
+TEST(CodePage, TheEuroSignIsWrittenAsACharacterGbkLacks) {
+    EXPECT_EQ(Utf8ToGbk("a€b"), "a?b");
+    EXPECT_EQ(Utf16ToGbk({0xAC, 0x20}), "?");
+    EXPECT_EQ(Utf16ToMultiByte({0xAC, 0x20, 0x00, 0x00}, 936), "?");
+    std::string out;
+    ASSERT_TRUE(ConvertCharset("€", "UTF-8", "GBK", out));
+    EXPECT_EQ(out, "?");
+    // It stays a character where the target holds it.
+    EXPECT_EQ(Utf16ToMultiByte({0xAC, 0x20}, 65001), "€");
+    // A text that held 0x80 comes back with a mark for it, never with 0x80 alone.
+    EXPECT_EQ(U16ToGbk(GbkToU16("\x80")), "?");
 }
 
 TEST(CodePage, Utf16BytesToTextSkipsAByteOrderMark) {

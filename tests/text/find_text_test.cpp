@@ -37,6 +37,9 @@ TEST(FindText, StepsWholeCharacters) {
         {"trail byte A, ignoring case", kTrailA, "a", 1, true, -1},
         {"trail byte A, exact", kTrailA, "A", 1, false, -1},
         {"needle straddling two characters", kTrailAt + kTrailAt, "\x40\x81", 1, false, -1},
+        // 0x80 and 0xFF are no GBK characters but lead a unit all the same.
+        {"0x80 leads a unit", "\x80@@", "@", 1, false, 3},
+        {"0xFF leads a unit", "\xFF\xFF@", "\xFF@", 1, false, -1},
         {"Chinese before the match", Gbk("第一章 ab"), "ab", 1, false, 8},
         {"Chinese needle", "ab" + Gbk("正文") + "cd", Gbk("正文"), 1, false, 3},
         {"needle longer than the text", "ab", "abc", 1, false, -1},

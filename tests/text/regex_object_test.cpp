@@ -516,16 +516,21 @@ TEST(RegexObject, PositionsAreByteOffsetsIntoTheGbkSubject) {
         {"a Chinese group", Gbk("四(ab五)"), twice, 1, 1, Gbk("ab五"), 8},
         {"an empty group", Gbk("四()"), twice, 1, 1, "", 8},
         {"a group that took no part", "(x)?ab", twice, 1, 1, "", -2},
-        {"the euro byte and unreadable bytes are one byte each", "ab",
+        {"a pair that is no character is one mark for two bytes", "ab",
          "\x80\xFF" + Gbk("中") + "ab", 1, 0, "ab", 4},
-        {"a lead byte without its trail byte", "ab", "\x81 ab", 1, 0, "ab", 2},
+        {"a lead byte with an ASCII trail", "ab", "\x81 ab", 1, 0, "ab", 2},
+        {"the ASCII trail after a mark is a unit of its own", "0", "\x81\x30", 1, 0, "0", 1},
+        {"a high byte after a bad lead belongs to its unit", "@", "\xFF\x81\x40", 1, 0, "@", 2},
+        {"a character after a bad pair", "(.)$", "\x81\xFF\x81\x40", 1, 1, "\x81\x40", 2},
         // A look-ahead group runs past its match, so the next match lies before it.
         {"a match after a group that ran further", "a(?=(.*))", Gbk("a中a文"), 2, 0, "a", 3},
         {"its own group", "a(?=(.*))", Gbk("a中a文"), 2, 1, Gbk("文"), 4},
-        {"unreadable bytes come back as they were", "^..",
+        {"unreadable bytes come back as they were", "^.",
          "\x80\xFF"
          "ab",
          1, 0, "\x80\xFF", 0},
+        {"a mark and its ASCII trail", "^..", "\x80\x61\x62", 1, 0, "\x80\x61", 0},
+        {"a lone 0x80 at the end", ".$", "a\x80", 1, 0, "\x80", 1},
     };
     for (const Case& c : cases) {
         RegexObject regex;
