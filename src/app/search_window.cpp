@@ -192,8 +192,6 @@ void SearchWindow::OfferSuggestions(const std::vector<Text>& titles) {
     suggestionList_->clear();
     if (titles.empty()) {
         suggestionList_->hide();
-        keywordBox_->installEventFilter(this);
-        suggestionList_->installEventFilter(this);
         return;
     }
     suggestionList_->show();
@@ -214,8 +212,6 @@ std::vector<Text> SearchWindow::OfferedSuggestions() const {
 void SearchWindow::HideSuggestions() {
     Q_ASSERT(IsGuiThread());
     suggestionList_->hide();
-    keywordBox_->installEventFilter(this);
-    suggestionList_->installEventFilter(this);
 }
 
 void SearchWindow::ClearResults(const Text& siteName) {
