@@ -12,8 +12,8 @@
 #include "text/text.h"
 
 class QComboBox;
-class QListWidget;
 class QEvent;
+class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QStatusBar;

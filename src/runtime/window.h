@@ -19,6 +19,7 @@ struct WindowForm {
     // The client area inside the frame; the reference desktop's frame takes 3 pixels at either
     // side and 31 in height.
     constexpr QSize ClientSize() const { return QSize(outerWidth - 6, outerHeight - 31); }
+    // What the frame adds to the client area.
     constexpr QSize FrameSize() const {
         return QSize(outerWidth - ClientSize().width(), outerHeight - ClientSize().height());
     }

@@ -201,6 +201,13 @@ TEST_F(SiteSettingsTest, HelpAndVersionPrintAndEndWithCode0) {
         EXPECT_NE(help.standardOutput.find(part), std::string::npos) << part;
     }
     EXPECT_NE(help.standardOutput.find(SettingsFileName()), std::string::npos);
+    // A build without a second source site says so.
+    const SiteChoice withoutSite2 =
+        ChooseSites({u"moying"_s, u"--help"_s}, {"http://build-1.example", {}, "http://s.example"});
+    ASSERT_TRUE(std::holds_alternative<StartupExit>(withoutSite2));
+    EXPECT_NE(std::get<StartupExit>(withoutSite2)
+                  .standardOutput.find("Base address of source site 2 (built in: none)."),
+              std::string::npos);
 
     const StartupExit version = Exit({u"--version"_s});
     EXPECT_EQ(version.code, 0);
