@@ -13,6 +13,7 @@
 #include "text/code_page.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
+#include "web/fetch_failure.h"
 #include "web/web_fetch.h"
 
 namespace moying {
@@ -54,21 +55,64 @@ const Text& NoHitMessage() {
 }
 
 void StartSearchBooks(SearchWindow& window) {
+    StartSearchBooks(window, &SearchBooks);
+}
+
+void StartSearchBooks(SearchWindow& window, SearchRoutine routine) {
     window.HideSuggestions();
-    SearchRequest request{GuiRef<SearchWindow>(window), window.Sites().sourceSite1,
+    // Only the empty text counts as empty: blanks go out as typed, as every keyword does.
+    Text keyword = window.KeywordText();
+    if (keyword.empty()) {
+        window.FocusKeyword();
+        return;
+    }
+    window.ShowSearchBusy(keyword);
+    SearchRequest request{GuiRef<SearchWindow>(window), window.ChosenSiteBase(),
+                          window.ChosenSiteName(), std::move(keyword),
                           window.SearchRequests().Start()};
-    StartWorker("searching books", [request = std::move(request)] { SearchBooks(request); });
+    WorkerFailureReport report = [request](const std::string& error) {
+        const Text message = Utf8ToGbk("搜索出错：") + Utf8ToGbk(error);
+        request.window.Run([&](SearchWindow& w) {
+            if (w.SearchRequests().IsLatest(request.number)) {
+                w.EndSearchBusy(message);
+            }
+        });
+    };
+    StartWorker(
+        "searching books", [request, routine = std::move(routine)] { routine(request); },
+        std::move(report));
 }
 
 void SearchBooks(const SearchRequest& request) {
-    Text keyword;
-    if (!request.window.Run([&](SearchWindow& w) { keyword = w.KeywordText(); })) {
+    // The keyword goes into the address as GBK text, unencoded and untrimmed.
+    FetchFailure failure;
+    const Text page =
+        WebFetch(request.siteBase + "/modules/article/search.php?searchkey=" + request.keyword,
+                 /*method=*/0, /*body=*/{}, /*requestCookies=*/nullptr,
+                 /*responseCookies=*/nullptr, /*extraHeaders=*/{}, /*responseHeaders=*/nullptr,
+                 /*noRedirects=*/false, /*userName=*/{}, /*password=*/{}, /*proxy=*/{},
+                 /*proxyUserName=*/{}, /*proxyPassword=*/{}, /*timeoutSeconds=*/0,
+                 /*location=*/nullptr, /*statusText=*/nullptr, /*responseBytes=*/nullptr,
+                 /*mergeCookies=*/std::nullopt, &failure);
+    // A page that never came is no page without hits.
+    if (failure.Failed()) {
+        ReportSearchFailure(failure, request);
         return;
     }
-    // The keyword goes into the address as GBK text, unencoded and untrimmed.
-    const Text page =
-        WebFetch(request.siteBase + "/modules/article/search.php?searchkey=" + keyword);
     FillResultList(page, request);
+}
+
+void ReportSearchFailure(const FetchFailure& failure, const SearchRequest& request) {
+    const Text message = FetchFailureMessage(request.siteName, failure);
+    MessageBoxHandle box;
+    request.window.Run([&](SearchWindow& w) {
+        // Deciding and showing in one step keeps the message with the search it belongs to.
+        if (w.SearchRequests().IsLatest(request.number)) {
+            w.EndSearchBusy(message);
+            box = OpenMessageBox(message, MessageIcon::kError);
+        }
+    });
+    box.WaitUntilClosed();
 }
 
 std::vector<BookCells> ResultRows(const Text& page) {
@@ -99,14 +143,18 @@ int FillResultList(const Text& page, const SearchRequest& request) {
                 return false;
             }
             if (slice.first) {
-                w.ClearResults();
+                w.ClearResults(request.siteName);
             }
             // Deciding and showing in one step keeps the message with the search it belongs to.
             if (count == 0) {
+                w.EndSearchBusy();
                 noHit = OpenMessageBox(NoHitMessage(), MessageIcon::kError);
                 return true;
             }
             w.AppendResults(std::move(slice.rows));
+            if (slice.last) {
+                w.EndSearchBusy();
+            }
             return true;
         });
     noHit.WaitUntilClosed();
@@ -127,8 +175,8 @@ void OpenBook(SearchWindow& window, const Text& address, const Text& title) {
     if (reader == nullptr) {
         return;
     }
-    static const Text site1 = Utf8ToGbk("资源站1");
-    reader->ShowBook(title, site1);
+    // The site the listed books came from, even if another has been chosen since.
+    reader->ShowBook(title, window.ResultsSiteName());
     BookIndexUrl.Set(address);
     StartLoadChapterIndex(*reader);
 }

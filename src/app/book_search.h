@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "runtime/gui_ref.h"
@@ -12,28 +13,45 @@ namespace moying {
 
 class SearchWindow;
 
+struct FetchFailure;
+
+// One search, as the Search button started it.
 struct SearchRequest {
     GuiRef<SearchWindow> window;
-    Text siteBase;   // source site 1
+    Text siteBase;   // the source site chosen in the site list
+    Text siteName;   // its name there, to name it when it fails
+    Text keyword;    // the keyword box text, never empty
     int number = 0;  // from SearchWindow::SearchRequests
 };
+
+// What runs on the search's worker: SearchBooks, or a stand-in in tests.
+using SearchRoutine = std::function<void(const SearchRequest&)>;
 
 // Columns 1 to 8 of one result row: title, index address, author, latest chapter, its
 // address, update time, word count, status.
 using BookCells = std::array<Text, 8>;
 
-// GUI thread: the Search button was clicked. Hides the suggestion list, numbers a new search
-// and starts SearchBooks for it on a worker.
+// GUI thread: the Search button was clicked (or Enter pressed). Hides the suggestion list. With
+// an empty keyword box nothing goes out and the box keeps the focus; otherwise numbers a new
+// search, shows the window busy and starts SearchBooks for it on a worker. A worker that throws
+// ends the busy state and says so in the status bar.
 void StartSearchBooks(SearchWindow& window);
+void StartSearchBooks(SearchWindow& window, SearchRoutine routine);
 
-// Worker: searches source site 1 for the keyword box text and fills the result list.
+// Worker: searches the chosen source site for the keyword and fills the result list, or, when
+// no page came, says why (ReportSearchFailure).
 void SearchBooks(const SearchRequest& request);
+
+// Worker: the search fetch failed. Unless a newer search has started, ends the busy state and
+// tells why in the status bar and in an error box, and waits while that box is open; the result
+// list keeps what it showed.
+void ReportSearchFailure(const FetchFailure& failure, const SearchRequest& request);
 
 // Replaces the rows of the result list with the rows of page's result table, numbered from 1, or
 // empties it and shows the no-hit message when there are none; waits while that message is
 // open. The list starts again at its top. A long list goes over in slices, and a search
-// overtaken by a newer one stops at the next slice. Answers the number of rows listed, 0 when
-// overtaken.
+// overtaken by a newer one stops at the next slice. The busy state ends with the last slice or
+// the message. Answers the number of rows listed, 0 when overtaken.
 int FillResultList(const Text& page, const SearchRequest& request);
 
 // The rows that the result-table pattern finds in page, in match order.
@@ -49,8 +67,8 @@ const Text& NoHitMessage();
 // selected row's book, if any, and hides the search window.
 void OpenSelectedBook(SearchWindow& window);
 
-// GUI thread: shows the reader window titled with the book's title and starts loading the
-// book's chapter index from address.
+// GUI thread: shows the reader window titled with the book's title, naming the site that the
+// listed books came from, and starts loading the book's chapter index from address.
 void OpenBook(SearchWindow& window, const Text& address, const Text& title);
 
 }  // namespace moying

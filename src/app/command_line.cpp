@@ -19,8 +19,10 @@ StartupExit UsageError(const std::string& what) {
 }
 
 QString OptionHelp(const SiteKey& key, const SiteAddresses& compiled) {
+    const Text& builtIn = compiled.*key.member;
     return QStringLiteral("Base address of %1 (built in: %2).")
-        .arg(QString::fromLatin1(key.what), ToQString(compiled.*key.member));
+        .arg(QString::fromLatin1(key.what),
+             builtIn.empty() ? QStringLiteral("none") : ToQString(builtIn));
 }
 
 QString HelpText(const QCommandLineParser& parser) {

@@ -2,14 +2,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/book_search.h"
+#include "app/search_state.h"
 #include "app/title_suggestions.h"
 #include "reader/reader_window.h"
 #include "runtime/edit_box.h"
@@ -48,7 +51,8 @@ SearchWindow::SearchWindow(SiteAddresses sites) : sites_(std::move(sites)) {
     CreateControls();
     WireEvents();
 
-    SourceSiteBase.Set(sites_.sourceSite1);
+    siteList_->setCurrentIndex(RememberedSite(!sites_.sourceSite2.empty()) - 1);
+    SourceSiteBase.Set(ChosenSiteBase());
     reader_ = std::make_unique<ReaderWindow>(this);
 }
 
@@ -66,6 +70,9 @@ void SearchWindow::CreateControls() {
     siteList_->setObjectName(QStringLiteral("组合框1"));
     siteList_->setGeometry(kSiteListPlace);
     siteList_->addItem(Caption("资源站1"));
+    if (!sites_.sourceSite2.empty()) {
+        siteList_->addItem(Caption("资源站2"));
+    }
     siteList_->setCurrentIndex(0);
 
     statusBar_ = new QStatusBar(this);
@@ -85,6 +92,8 @@ void SearchWindow::CreateControls() {
     suggestionList_->setObjectName(QStringLiteral("列表框1"));
     suggestionList_->setGeometry(kSuggestionListPlace);
     suggestionList_->hide();
+    keywordBox_->installEventFilter(this);
+    suggestionList_->installEventFilter(this);
 
     resultList_ = new ListView(this);
     resultList_->setObjectName(QStringLiteral("超级列表框1"));
@@ -98,7 +107,9 @@ void SearchWindow::CreateControls() {
 void SearchWindow::WireEvents() {
     connect(keywordBox_, &EditBox::gotFocus, this, [this] {
         searchButton_->setDefault(true);
-        StartFetchSuggestions(*this);
+        if (!quietKeywordFocus_) {
+            StartFetchSuggestions(*this);
+        }
     });
     connect(keywordBox_, &EditBox::lostFocus, this, [this] { searchButton_->setDefault(false); });
     // textEdited fires for the user's changes only, not for the program's own writes.
@@ -130,6 +141,50 @@ Text SearchWindow::KeywordText() const {
     return ToText(keywordBox_->text());
 }
 
+void SearchWindow::FocusKeyword() {
+    Q_ASSERT(IsGuiThread());
+    // The focus comes back to where the user was; that asks for no suggestions, which could
+    // open the list that was just closed. Focus events arrive within setFocus.
+    quietKeywordFocus_ = true;
+    keywordBox_->setFocus(Qt::OtherFocusReason);
+    quietKeywordFocus_ = false;
+}
+
+Text SearchWindow::ChosenSiteBase() const {
+    Q_ASSERT(IsGuiThread());
+    return siteList_->currentIndex() == 1 ? sites_.sourceSite2 : sites_.sourceSite1;
+}
+
+Text SearchWindow::ChosenSiteName() const {
+    Q_ASSERT(IsGuiThread());
+    return ToText(siteList_->currentText());
+}
+
+void SearchWindow::ShowSearchBusy(const Text& keyword) {
+    Q_ASSERT(IsGuiThread());
+    searchBusy_ = true;
+    statusBar_->showMessage(Caption("正在搜索 ") + ToQString(keyword));
+    // On the list alone, not the whole program: the window stays usable meanwhile.
+    resultList_->setCursor(Qt::BusyCursor);
+}
+
+void SearchWindow::EndSearchBusy(const Text& message) {
+    Q_ASSERT(IsGuiThread());
+    searchBusy_ = false;
+    resultList_->unsetCursor();
+    ShowStatus(message);
+}
+
+void SearchWindow::ShowStatus(const Text& message) {
+    Q_ASSERT(IsGuiThread());
+    statusBar_->showMessage(ToQString(message));
+}
+
+Text SearchWindow::StatusText() const {
+    Q_ASSERT(IsGuiThread());
+    return ToText(statusBar_->currentMessage());
+}
+
 void SearchWindow::OfferSuggestions(const std::vector<Text>& titles) {
     Q_ASSERT(IsGuiThread());
     // The program's own changes are no choice of the user.
@@ -159,9 +214,10 @@ void SearchWindow::HideSuggestions() {
     suggestionList_->hide();
 }
 
-void SearchWindow::ClearResults() {
+void SearchWindow::ClearResults(const Text& siteName) {
     Q_ASSERT(IsGuiThread());
     resultList_->DeleteAllRows();
+    resultsSiteName_ = siteName;
 }
 
 void SearchWindow::AppendResults(std::vector<ListRow> rows) {
@@ -180,22 +236,79 @@ Text SearchWindow::ResultCell(int row, int column) const {
 }
 
 void SearchWindow::ChooseSite() {
-    switch (siteList_->currentIndex()) {
-        case 0:
-            SourceSiteBase.Set(sites_.sourceSite1);
-            break;
-        case 1:
-            SourceSiteBase.Set(sites_.sourceSite2);
+    const int index = siteList_->currentIndex();
+    if (index != 0 && index != 1) {
+        return;
+    }
+    SourceSiteBase.Set(ChosenSiteBase());
+    if (!RememberSite(index + 1)) {
+        statusBar_->showMessage(Caption("无法记住所选的站点：") + SearchStateFile());
+    }
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->modifiers() == Qt::NoModifier || press->modifiers() == Qt::KeypadModifier) {
+            if ((watched == keywordBox_ && KeywordBoxKey(press->key())) ||
+                (watched == suggestionList_ && SuggestionListKey(press->key()))) {
+                return true;
+            }
+        }
+    }
+    return Window::eventFilter(watched, event);
+}
+
+bool SearchWindow::KeywordBoxKey(int key) {
+    if (!suggestionList_->isVisible()) {
+        return false;
+    }
+    switch (key) {
+        case Qt::Key_Down:
+            if (suggestionList_->count() == 0) {
+                return false;
+            }
+            // Made current before the list takes the focus, so that the first title is chosen
+            // (and copied) rather than merely marked.
+            suggestionList_->setCurrentRow(std::max(0, suggestionList_->currentRow()));
+            suggestionList_->setFocus(Qt::TabFocusReason);
+            return true;
+        case Qt::Key_Escape:
+            HideSuggestions();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SearchWindow::SuggestionListKey(int key) {
+    switch (key) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
             break;
         default:
-            break;
+            return false;
     }
+    if (key != Qt::Key_Escape) {
+        CopySuggestion(suggestionList_->currentItem());
+    }
+    // The focus goes back before the list hides, which would pass it on down the form.
+    FocusKeyword();
+    if (key == Qt::Key_Escape) {
+        HideSuggestions();
+    } else {
+        StartSearchBooks(*this);
+    }
+    return true;
 }
 
 void SearchWindow::PlaceResizableControls() {
     // The result list takes any room beyond the default size; the status bar stays at the foot.
     const int extraWidth = width() - kClientWidth;
     const int extraHeight = height() - kClientHeight;
+    // In a window narrower than the form, the site list keeps its distance to the right edge.
+    siteList_->move(kSiteListPlace.x() + std::min(0, extraWidth), kSiteListPlace.y());
     resultList_->setGeometry(kResultListPlace.x(), kResultListPlace.y(),
                              std::max(0, kResultListPlace.width() + extraWidth),
                              std::max(0, kResultListPlace.height() + extraHeight));

@@ -12,6 +12,7 @@
 #include "text/text.h"
 
 class QComboBox;
+class QEvent;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -26,7 +27,9 @@ class SearchWindow : public Window {
     Q_OBJECT
 
 public:
-    // The window's creation: sets SourceSiteBase and creates the reader window, hidden.
+    // The window's creation: offers source site 2 when sites has one, chooses the site
+    // remembered from the last run, sets SourceSiteBase to it and creates the reader window,
+    // hidden.
     explicit SearchWindow(SiteAddresses sites);
     ~SearchWindow() override;
 
@@ -40,6 +43,24 @@ public:
     // What the work behind the window's events asks of it; GUI thread only.
 
     Text KeywordText() const;
+    // Gives the keyword box the focus back without asking for suggestions.
+    void FocusKeyword();
+
+    // The source site chosen in the site list: its base address and its name, as the list
+    // shows it ("资源站1", "资源站2").
+    Text ChosenSiteBase() const;
+    Text ChosenSiteName() const;
+
+    // The search for keyword waits on the network: the status bar says so and the result list
+    // shows the busy cursor, without blocking any input.
+    void ShowSearchBusy(const Text& keyword);
+    // The search has ended: the busy cursor goes, and the status bar shows message (empty:
+    // nothing).
+    void EndSearchBusy(const Text& message = {});
+    bool IsSearchBusy() const { return searchBusy_; }
+    void ShowStatus(const Text& message);
+    // What the status bar shows now.
+    Text StatusText() const;
 
     // Replaces the titles on offer; the suggestion list shows when there are any and hides
     // otherwise. The user's choice alone copies a title into the keyword box, not this.
@@ -47,8 +68,11 @@ public:
     std::vector<Text> OfferedSuggestions() const;
     void HideSuggestions();
 
-    // Empties the result list and scrolls it back to the top.
-    void ClearResults();
+    // Empties the result list and scrolls it back to the top, for rows from the site named
+    // siteName.
+    void ClearResults(const Text& siteName);
+    // The name of the site whose books the result list holds.
+    const Text& ResultsSiteName() const { return resultsSiteName_; }
     void AppendResults(std::vector<ListRow> rows);
     // -1 when no row is selected.
     int SelectedResultRow() const;
@@ -62,6 +86,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The keys of the keyword box and the suggestion list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -69,6 +95,8 @@ private:
     void PlaceResizableControls();
     void ChooseSite();
     void CopySuggestion(const QListWidgetItem* item);
+    bool KeywordBoxKey(int key);
+    bool SuggestionListKey(int key);
 
     SiteAddresses sites_;
     // Owned by this window as their Qt parent.
@@ -82,6 +110,10 @@ private:
     std::unique_ptr<ReaderWindow> reader_;
     LatestRequest suggestionRequests_;
     LatestRequest searchRequests_;
+    Text resultsSiteName_;
+    bool searchBusy_ = false;
+    // Set while FocusKeyword gives the focus back.
+    bool quietKeywordFocus_ = false;
 };
 
 }  // namespace moying

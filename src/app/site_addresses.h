@@ -9,7 +9,7 @@ namespace moying {
 
 struct SiteAddresses {
     Text sourceSite1;
-    Text sourceSite2;
+    Text sourceSite2;     // empty: there is no second source site
     Text suggestService;  // the title-autocomplete service
 
     bool operator==(const SiteAddresses&) const = default;

@@ -22,8 +22,17 @@ const Text& SuggestionPattern() {
 void StartFetchSuggestions(SearchWindow& window) {
     SuggestionRequest request{GuiRef<SearchWindow>(window), window.Sites().suggestService,
                               window.SuggestionRequests().Start()};
-    StartWorker("fetching title suggestions",
-                [request = std::move(request)] { FetchSuggestions(request); });
+    WorkerFailureReport report = [request](const std::string& error) {
+        const Text message = Utf8ToGbk("标题提示出错：") + Utf8ToGbk(error);
+        request.window.Run([&](SearchWindow& w) {
+            w.ShowStatus(message);
+            if (w.SuggestionRequests().IsLatest(request.number)) {
+                w.HideSuggestions();
+            }
+        });
+    };
+    StartWorker(
+        "fetching title suggestions", [request] { FetchSuggestions(request); }, std::move(report));
 }
 
 void FetchSuggestions(const SuggestionRequest& request) {

@@ -17,7 +17,8 @@ struct SuggestionRequest {
     int number = 0;    // from SearchWindow::SuggestionRequests
 };
 
-// GUI thread: numbers a new request and starts FetchSuggestions for it on a worker.
+// GUI thread: numbers a new request and starts FetchSuggestions for it on a worker. A worker
+// that throws says so in the status bar and hides the list, if it is the latest.
 void StartFetchSuggestions(SearchWindow& window);
 
 // Worker: asks the service for the keyword box text and fills the suggestion list with the

@@ -1,5 +1,6 @@
 #include "runtime/gui_runtime.h"
 
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,12 @@ GuiRuntime::GuiRuntime(int argc, char** argv)
     // workers opened are still on screen.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(CjkFont(kDefaultFontPixels));
+    // Every text of the program is Chinese, so Qt's own (the buttons of message boxes, for one)
+    // are too. Without the translations installed, Qt's English stays.
+    if (qtTranslator_.load(QStringLiteral("qtbase_zh_CN"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTranslator_);
+    }
     SetProcessEventsHook(&CheckFetchOffGuiThread);
 }
 

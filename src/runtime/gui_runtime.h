@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,7 @@ public:
 private:
     int argc_;  // QApplication keeps a reference to it
     QApplication application_;
+    QTranslator qtTranslator_;  // Qt's own texts, in the program's language
     std::unique_ptr<GuiDispatcher> dispatcher_;
     std::vector<std::function<void()>> exitRoutines_;
 };

@@ -99,12 +99,6 @@ TEST_F(SearchWindowTest, ALongListIsNumberedThroughAndANewSearchStartsAtItsTop) 
     EXPECT_EQ(Results()->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(SearchWindowTest, AnEmptyKeywordIsSearchedAsIt) {
-    QTest::mouseClick(SearchButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !site.Targets().empty(); }));
-    EXPECT_EQ(site.Targets().back(), "/modules/article/search.php?searchkey=");
-}
-
 TEST_F(SearchWindowTest, ASearchWithoutHitsEmptiesTheListAndSaysSo) {
     site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
     site.SetSearchPage(Gbk("换行"), Fixture("search_lf_rows.html"));
@@ -123,6 +117,52 @@ TEST_F(SearchWindowTest, ASearchWithoutHitsEmptiesTheListAndSaysSo) {
         EXPECT_EQ(box->windowTitle(), QStringLiteral("信息："));
         EXPECT_EQ(box->icon(), QMessageBox::Critical);
         EXPECT_EQ(box->parentWidget(), nullptr);
+        // Qt's own words are Chinese too.
+        EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        EXPECT_EQ(RunningWorkerCount(), 1) << "the search waits for its message";
+        box->button(QMessageBox::Ok)->click();
+        Settle();
+    }
+}
+
+TEST_F(SearchWindowTest, AFailedSearchSaysWhyAndKeepsTheList) {
+    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
+    site.SetSearchPage(Gbk("坏"), "<html>Service Unavailable</html>", 503);
+    // Nothing listens on port 1: site 2 refuses every connection.
+    OpenWindow({site.Base(), "http://127.0.0.1:1", site.Base()});
+    Keyword()->setText(QStringLiteral("斗破"));
+    SearchButton()->click();
+    Settle();
+    ASSERT_EQ(Results()->RowCount(), 3);
+
+    const struct {
+        int site;
+        const char* keyword;
+        std::string message;  // the whole message, or how it begins
+    } cases[] = {
+        {0, "坏", "资源站1 返回错误 503"},
+        {1, "斗破", "无法连接资源站2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SiteList()->setCurrentIndex(c.site);
+        emit SiteList()->activated(c.site);
+        Keyword()->setText(QString::fromUtf8(c.keyword));
+        SearchButton()->click();
+        ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
+        QMessageBox* box = OpenMessageBoxes().front();
+        const std::string text = box->text().toStdString();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        if (c.site == 0) {
+            EXPECT_EQ(text, c.message);
+        }
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("信息："));
+        EXPECT_EQ(box->parentWidget(), nullptr);
+        EXPECT_EQ(Status(), text);
+        EXPECT_FALSE(window->IsSearchBusy());
+        EXPECT_EQ(Results()->RowCount(), 3);
+        EXPECT_EQ(ResultRow(0), kThreeRows[0]);
         EXPECT_EQ(RunningWorkerCount(), 1) << "the search waits for its message";
         box->button(QMessageBox::Ok)->click();
         Settle();

@@ -83,7 +83,8 @@ void ReportReleasedGlobals() {
 }
 
 [[noreturn]] void RunAndClose(Scenario which) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen:configfile=" MOYING_FIXTURES_DIR "/screens/desktop.json",
+           1);
     scenario = which;
     // Never destroyed: the program ends the process.
     static TestSite stalling;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/search_state.h"
 #include "app/search_window.h"
 #include "app/test_site.h"
 #include "gbk.h"
@@ -38,7 +40,15 @@ class SearchWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ReleaseGlobals();
-        window = std::make_unique<SearchWindow>(site.Addresses());
+        // Nothing one test chose is remembered in the next.
+        QFile::remove(SearchStateFile());
+        OpenWindow(site.Addresses());
+    }
+
+    // Replaces the window with a new one for sites, as a new start of the program would.
+    void OpenWindow(const SiteAddresses& sites) {
+        window.reset();
+        window = std::make_unique<SearchWindow>(sites);
         window->show();
         Reactivate();
     }
@@ -86,6 +96,9 @@ protected:
     static void Settle() {
         ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     }
+
+    // The status bar's text, UTF-8.
+    std::string Status() const { return Utf8(window->StatusText()); }
 
     std::vector<std::string> SuggestionItems() const {
         std::vector<std::string> items;

@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <stdexcept>
 
+#include "app/book_search.h"
+#include "app/config_home.h"
 #include "app/search_window_fixture.h"
 #include "reader/reader_window.h"
 
@@ -89,11 +92,89 @@ TEST_F(SearchWindowTest, ChoosingTheSiteSetsTheSourceSiteBase) {
     EXPECT_EQ(SourceSiteBase.Get(), site.Addresses().sourceSite1);
 }
 
+TEST_F(SearchWindowTest, ASecondSiteIsOfferedSearchedAndRememberedForTheNextStart) {
+    TestSite second;
+    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
+    second.SetSearchPage(Gbk("斗破"), Fixture("search_one_row.html"));
+    const SiteAddresses both{site.Base(), second.Base(), site.Base()};
+    OpenWindow(both);
+    ASSERT_EQ(SiteList()->count(), 2);
+    EXPECT_EQ(SiteList()->itemText(1), QStringLiteral("资源站2"));
+    EXPECT_EQ(SiteList()->currentIndex(), 0);
+    EXPECT_EQ(SourceSiteBase.Get(), site.Base());
+
+    // Each search goes to the site chosen when it starts.
+    const auto search = [&] {
+        Keyword()->setText(QStringLiteral("斗破"));
+        SearchButton()->click();
+        Settle();
+    };
+    search();
+    EXPECT_EQ(site.Keywords(kSearchPath).size(), 1u);
+    EXPECT_EQ(Results()->RowCount(), 3);
+    SiteList()->setFocus();
+    QTest::keyClick(SiteList(), Qt::Key_Down);
+    EXPECT_EQ(SiteList()->currentIndex(), 1);
+    EXPECT_EQ(SourceSiteBase.Get(), second.Base());
+    search();
+    EXPECT_EQ(second.Keywords(kSearchPath), std::vector<std::string>{Gbk("斗破")});
+    EXPECT_EQ(site.Keywords(kSearchPath).size(), 1u);
+    ASSERT_EQ(Results()->RowCount(), 1);
+
+    // The book is named as one of the site its row came from, also once another is chosen.
+    QTest::keyClick(SiteList(), Qt::Key_Up);
+    EXPECT_EQ(SourceSiteBase.Get(), site.Base());
+    Results()->setFocus();
+    Results()->SelectRow(0);
+    QTest::keyClick(Results(), Qt::Key_Return);
+    ReaderWindow* reader = window->Reader();
+    ASSERT_TRUE(reader->isVisible());
+    EXPECT_EQ(reader->SiteName(), Gbk("资源站2"));
+    EXPECT_EQ(BookIndexUrl.Get(), "/book/9/");
+    ASSERT_TRUE(SettleWorkers());
+    reader->close();
+    Reactivate();
+
+    // The last choice is the next start's, kept in the program's own file beside moying.ini.
+    SiteList()->setFocus();
+    QTest::keyClick(SiteList(), Qt::Key_Down);
+    QFile state(SearchStateFile());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(state.readAll().trimmed(), QByteArray("[search]\nsite=2"));
+    state.close();
+    EXPECT_EQ(SearchStateFile(), ConfigHome() + QStringLiteral("/moying/state.ini"));
+    OpenWindow(both);
+    EXPECT_EQ(SiteList()->currentIndex(), 1);
+    EXPECT_EQ(SourceSiteBase.Get(), second.Base());
+
+    // Without a second site that choice falls back to site 1.
+    OpenWindow(site.Addresses());
+    EXPECT_EQ(SiteList()->count(), 1);
+    EXPECT_EQ(SiteList()->currentIndex(), 0);
+    EXPECT_EQ(SourceSiteBase.Get(), site.Base());
+    search();
+    EXPECT_EQ(site.Keywords(kSearchPath).size(), 2u);
+}
+
 TEST_F(SearchWindowTest, TheResultListTakesTheRoomOfALargerWindow) {
     window->resize(853, 642);
     EXPECT_EQ(Results()->geometry(), QRect(8, 34, 836, 583));
     EXPECT_EQ(FindControl<QStatusBar>(*window, QStringLiteral("状态条1"))->geometry(),
               QRect(0, 613, 834, 20));
+    EXPECT_EQ(Keyword()->geometry(), QRect(8, 5, 200, 24));
+}
+
+TEST_F(SearchWindowTest, InASmallerWindowEveryControlStaysInSight) {
+    window->resize(640, 400);
+    QStatusBar* statusBar = FindControl<QStatusBar>(*window, QStringLiteral("状态条1"));
+    for (QWidget* control : std::initializer_list<QWidget*>{SiteList(), SearchButton(), Keyword(),
+                                                            Results(), statusBar}) {
+        EXPECT_TRUE(window->rect().contains(control->geometry()))
+            << control->objectName().toStdString();
+    }
+    EXPECT_EQ(SiteList()->geometry(), QRect(553, 8, 80, 20));
+    EXPECT_EQ(Results()->geometry(), QRect(8, 34, 623, 341));
+    EXPECT_EQ(statusBar->geometry(), QRect(0, 371, 621, 20));
     EXPECT_EQ(Keyword()->geometry(), QRect(8, 5, 200, 24));
 }
 
@@ -145,6 +226,66 @@ TEST_F(SearchWindowTest, EnterSearchesOnlyWhileTheKeywordBoxHasTheFocus) {
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(SettleWorkers());
     EXPECT_EQ(site.Keywords(kSearchPath).size(), 1u);
+}
+
+TEST_F(SearchWindowTest, AnEmptyKeywordSendsNothingAndTheBoxKeepsTheFocus) {
+    QTest::mouseClick(SearchButton(), Qt::LeftButton);
+    EXPECT_TRUE(Keyword()->hasFocus());
+    QTest::keyClick(Keyword(), Qt::Key_Return);
+    EXPECT_TRUE(Keyword()->hasFocus());
+    EXPECT_FALSE(window->IsSearchBusy());
+    Settle();
+    EXPECT_TRUE(site.Keywords(kSearchPath).empty());
+    EXPECT_TRUE(OpenMessageBoxes().empty());
+}
+
+TEST_F(SearchWindowTest, TheLatestSearchShowsItIsBusyUntilItEnds) {
+    const auto busyCursor = [&] {
+        return Results()->testAttribute(Qt::WA_SetCursor) &&
+               Results()->cursor().shape() == Qt::BusyCursor;
+    };
+    site.SetSearchPage(Gbk("斗破"), Fixture("search_three_rows.html"));
+    site.Hold(Gbk("慢"));
+    Keyword()->setText(QStringLiteral("慢"));
+    SearchButton()->click();
+    EXPECT_EQ(Status(), "正在搜索 慢");
+    EXPECT_TRUE(busyCursor());
+    // Only the list shows it: nothing else of the program is kept from input.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_SetCursor));
+    ASSERT_TRUE(WaitUntil([&] { return site.Keywords(kSearchPath).size() == 1; }));
+    EXPECT_TRUE(busyCursor());
+
+    // A newer search takes the state over; its end ends it, while the older still waits.
+    Keyword()->setText(QStringLiteral("斗破"));
+    SearchButton()->click();
+    EXPECT_EQ(Status(), "正在搜索 斗破");
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsSearchBusy(); }));
+    EXPECT_EQ(Results()->RowCount(), 3);
+    EXPECT_FALSE(busyCursor());
+    EXPECT_EQ(Status(), "");
+    site.Release();
+    Settle();
+    EXPECT_FALSE(busyCursor());
+    EXPECT_EQ(Status(), "");
+
+    // A search without hits ends it before its message.
+    Keyword()->setText(QStringLiteral("无此书"));
+    SearchButton()->click();
+    ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
+    EXPECT_FALSE(busyCursor());
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(SearchWindowTest, ASearchWorkerThatThrowsGivesTheWindowBack) {
+    Keyword()->setText(QStringLiteral("斗破"));
+    StartSearchBooks(*window,
+                     [](const SearchRequest&) { throw std::runtime_error("out of memory"); });
+    EXPECT_TRUE(window->IsSearchBusy());
+    Settle();
+    EXPECT_FALSE(window->IsSearchBusy());
+    EXPECT_FALSE(Results()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Status(), "搜索出错：out of memory");
 }
 
 TEST_F(SearchWindowTest, SearchAndTheResultListFocusHideTheSuggestionList) {

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <variant>
 
 #include "app/command_line.h"
+#include "app/config_home.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +32,16 @@ namespace {
 
 const SiteAddresses kCompiled{"http://build-1.example", "http://build-2.example",
                               "http://build-suggest.example"};
+
+// The parser's own message, in the language of the translations installed (the program starts
+// without any).
+std::string QtText(const char* source, const char* argument) {
+    return QCoreApplication::translate("QCommandLineParser", source)
+               .arg(QString::fromUtf8(argument))
+               .toLocal8Bit()
+               .toStdString() +
+           '\n';
+}
 
 const std::string kNotAnAddress = " is not an http or https address with a host and no path\n";
 
@@ -73,27 +83,16 @@ TEST(SiteSettingsAddressTest, TakesSchemeHostAndPortAndNothingElse) {
 
 class SiteSettingsTest : public ::testing::Test {
 protected:
-    // One configuration directory for the whole test program, so the user's own settings are
-    // never read or written.
-    static void SetUpTestSuite() {
-        configHome_ = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(configHome_->isValid());
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_->path()).constData(), 1);
-        // Qt reads XDG_CONFIG_HOME once per process; this holds even if it already has.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configHome_->path());
-    }
-    static void TearDownTestSuite() { configHome_.reset(); }
-
     void SetUp() override {
         QFile::remove(SettingsFile());
         ASSERT_EQ(OpenSiteSettings()->fileName(), SettingsFile());
     }
 
-    static QString SettingsFile() { return configHome_->filePath(u"moying/moying.ini"_s); }
+    static QString SettingsFile() { return ConfigHome() + u"/moying/moying.ini"_s; }
     static std::string SettingsFileName() { return SettingsFile().toStdString(); }
 
     static void WriteSettings(const std::string& text) {
-        ASSERT_TRUE(QDir(configHome_->path()).mkpath(u"moying"_s));
+        ASSERT_TRUE(QDir(ConfigHome()).mkpath(u"moying"_s));
         QFile file(SettingsFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text.data(), static_cast<qint64>(text.size()));
@@ -121,8 +120,6 @@ protected:
         }
         return std::get<StartupExit>(choice);
     }
-
-    static inline std::unique_ptr<QTemporaryDir> configHome_;
 };
 
 TEST_F(SiteSettingsTest, AnOptionBeatsTheSettingsFileWhichBeatsTheBuild) {
@@ -180,8 +177,8 @@ TEST_F(SiteSettingsTest, AWrongCommandLineNamesTheOptionAndEndsWithCode2) {
          "moying: --source-site-2: \"http://h/\"" + kNotAnAddress},
         {{u"--suggest-site=http://s.example"_s, u"--suggest-site"_s, u"http://u@h"_s},
          "moying: --suggest-site: \"http://u@h\"" + kNotAnAddress},
-        {{u"--bogus"_s}, "moying: Unknown option 'bogus'.\n"},
-        {{u"--source-site"_s}, "moying: Missing value after '--source-site'.\n"},
+        {{u"--bogus"_s}, "moying: " + QtText("Unknown option '%1'.", "bogus")},
+        {{u"--source-site"_s}, "moying: " + QtText("Missing value after '%1'.", "--source-site")},
         {{u"extra"_s}, "moying: unexpected argument \"extra\"\n"},
     };
     for (const auto& [options, message] : cases) {
@@ -204,6 +201,13 @@ TEST_F(SiteSettingsTest, HelpAndVersionPrintAndEndWithCode0) {
         EXPECT_NE(help.standardOutput.find(part), std::string::npos) << part;
     }
     EXPECT_NE(help.standardOutput.find(SettingsFileName()), std::string::npos);
+    // A build without a second source site says so.
+    const SiteChoice withoutSite2 =
+        ChooseSites({u"moying"_s, u"--help"_s}, {"http://build-1.example", {}, "http://s.example"});
+    ASSERT_TRUE(std::holds_alternative<StartupExit>(withoutSite2));
+    EXPECT_NE(std::get<StartupExit>(withoutSite2)
+                  .standardOutput.find("Base address of source site 2 (built in: none)."),
+              std::string::npos);
 
     const StartupExit version = Exit({u"--version"_s});
     EXPECT_EQ(version.code, 0);
@@ -217,38 +221,61 @@ struct Finished {
     std::string standardError;
 };
 
-TEST_F(SiteSettingsTest, TheProgramEndsBeforeItsWindowOnAWrongAddress) {
-    const auto run = [](const QStringList& options) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, configHome_->path());
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromUtf8(MOYING_BINARY), options);
-        // A program that went on to its window would run until killed.
-        if (!process.waitForFinished(60'000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "moying did not end";
+// The real program, its stderr a pipe (no terminal), in an environment where displayVariables
+// are set (an empty value unsets one).
+Finished RunProgram(const QStringList& options,
+                    const std::vector<std::pair<QString, QString>>& displayVariables) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : displayVariables) {
+        if (value.isEmpty()) {
+            environment.remove(name);
+        } else {
+            environment.insert(name, value);
         }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return Finished{process.exitCode(), process.readAllStandardOutput().toStdString(),
-                        process.readAllStandardError().toStdString()};
+    }
+    environment.insert(u"XDG_CONFIG_HOME"_s, ConfigHome());
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromUtf8(MOYING_BINARY), options);
+    // A program that went on to a window would run until killed.
+    if (!process.waitForFinished(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "moying did not end";
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return Finished{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                    process.readAllStandardError().toStdString()};
+}
+
+TEST_F(SiteSettingsTest, TheProgramEndsBeforeItsWindowOnAWrongAddress) {
+    // Without a terminal the error would also go into a box; with no display to show it on,
+    // whether none is named or the one named cannot be opened, it is printed alone.
+    const std::vector<std::vector<std::pair<QString, QString>>> noDisplays = {
+        {{u"QT_QPA_PLATFORM"_s, {}}, {u"DISPLAY"_s, {}}, {u"WAYLAND_DISPLAY"_s, {}}},
+        {{u"QT_QPA_PLATFORM"_s, u"xcb"_s},
+         {u"DISPLAY"_s, u":2147483"_s},
+         {u"WAYLAND_DISPLAY"_s, {}}},
     };
+    for (const auto& display : noDisplays) {
+        SCOPED_TRACE(display[0].second.toStdString());
+        QFile::remove(SettingsFile());
+        Finished finished = RunProgram({u"--source-site"_s, u"ftp://x"_s}, display);
+        EXPECT_EQ(finished.code, 2);
+        EXPECT_EQ(finished.standardError, "moying: --source-site: \"ftp://x\"" + kNotAnAddress);
+        EXPECT_EQ(finished.standardOutput, "");
 
-    Finished finished = run({u"--source-site"_s, u"ftp://x"_s});
-    EXPECT_EQ(finished.code, 2);
-    EXPECT_EQ(finished.standardError, "moying: --source-site: \"ftp://x\"" + kNotAnAddress);
-    EXPECT_EQ(finished.standardOutput, "");
+        // The file in XDG_CONFIG_HOME is the one the program reads.
+        WriteSettings("[sites]\nsource-site-2 = https://h?x\n");
+        finished = RunProgram({}, display);
+        EXPECT_EQ(finished.code, 2);
+        EXPECT_EQ(finished.standardError, "moying: " + SettingsFileName() +
+                                              ":2: source-site-2: \"https://h?x\"" + kNotAnAddress);
+    }
 
-    // The file in XDG_CONFIG_HOME is the one the program reads.
-    WriteSettings("[sites]\nsource-site-2 = https://h?x\n");
-    finished = run({});
-    EXPECT_EQ(finished.code, 2);
-    EXPECT_EQ(finished.standardError, "moying: " + SettingsFileName() +
-                                          ":2: source-site-2: \"https://h?x\"" + kNotAnAddress);
-
-    finished = run({u"--version"_s});
+    // No error, no box, also where one could open.
+    const Finished finished =
+        RunProgram({u"--version"_s}, {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}});
     EXPECT_EQ(finished.code, 0);
     EXPECT_EQ(finished.standardOutput, Exit({u"--version"_s}).standardOutput);
     EXPECT_EQ(finished.standardError, "");

@@ -42,9 +42,12 @@ TestSite::~TestSite() {
     thread_.join();
 }
 
+std::string TestSite::Base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
 SiteAddresses TestSite::Addresses() const {
-    const std::string base = "http://127.0.0.1:" + std::to_string(port_);
-    return {base, base, base};
+    return {Base(), {}, Base()};
 }
 
 void TestSite::SetSuggestions(const std::string& keywordUtf8, const std::string& json) {
@@ -52,9 +55,10 @@ void TestSite::SetSuggestions(const std::string& keywordUtf8, const std::string&
     suggestions_[keywordUtf8] = json;
 }
 
-void TestSite::SetSearchPage(const std::string& keywordGbk, const std::string& page) {
+void TestSite::SetSearchPage(const std::string& keywordGbk, const std::string& page, int status) {
     std::lock_guard lock(mutex_);
     searchPages_[keywordGbk] = page;
+    searchStatus_[keywordGbk] = status;
 }
 
 void TestSite::Hold(const std::string& keyword) {
@@ -97,6 +101,10 @@ void TestSite::Reply(const httplib::Request& request, httplib::Response& respons
     released_.wait(lock, [&] { return !holding_ || keyword != heldKeyword_; });
     const auto page = pages.find(keyword);
     response.set_content(page != pages.end() ? page->second : fallback, contentType.c_str());
+    if (const auto status = searchStatus_.find(keyword);
+        &pages == &searchPages_ && status != searchStatus_.end()) {
+        response.status = status->second;
+    }
 }
 
 std::string Fixture(const std::string& name) {

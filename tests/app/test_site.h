@@ -22,14 +22,17 @@ public:
     TestSite(const TestSite&) = delete;
     TestSite& operator=(const TestSite&) = delete;
 
-    // Every site of the program at this server.
+    // "http://127.0.0.1:port".
+    std::string Base() const;
+    // Source site 1 and the title-autocomplete service at this server; no source site 2.
     SiteAddresses Addresses() const;
 
     // The reply to a suggestion request for keyword (its UTF-8 bytes); unknown keywords get
     // "{}".
     void SetSuggestions(const std::string& keywordUtf8, const std::string& json);
-    // The page for a search for keyword (its GBK bytes); unknown keywords get an empty page.
-    void SetSearchPage(const std::string& keywordGbk, const std::string& page);
+    // The page for a search for keyword (its GBK bytes), with its status; unknown keywords get
+    // an empty page.
+    void SetSearchPage(const std::string& keywordGbk, const std::string& page, int status = 200);
     // Replies for this keyword (suggestion or search) wait until Release; keyword as above.
     void Hold(const std::string& keyword);
     void Release();
@@ -54,6 +57,7 @@ private:
     std::string heldKeyword_;
     std::map<std::string, std::string> suggestions_;
     std::map<std::string, std::string> searchPages_;
+    std::map<std::string, int> searchStatus_;
     std::vector<std::string> targets_;
     std::vector<std::pair<std::string, std::string>> keywords_;  // path, keyword
 };

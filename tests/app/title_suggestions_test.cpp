@@ -155,15 +155,63 @@ TEST_F(SearchWindowTest, OnlyTheUsersChoiceCopiesASuggestion) {
     QTest::keyClick(Suggestions(), Qt::Key_Up);
     EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破苍穹"));
 
-    // Enter on the current row chooses it again after the box was changed meanwhile.
-    Keyword()->setText(QStringLiteral("斗"));
-    QTest::keyClick(Suggestions(), Qt::Key_Return);
-    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破苍穹"));
-
     QTest::mouseClick(Suggestions()->viewport(), Qt::LeftButton, {},
                       Suggestions()->visualItemRect(Suggestions()->item(2)).center());
     EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破乾坤"));
     EXPECT_TRUE(Suggestions()->isVisible());
+}
+
+TEST_F(SearchWindowTest, DownEntersTheSuggestionsAndEscapeClosesThem) {
+    site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
+    TypeKeyword("斗破");
+    Settle();
+    ASSERT_TRUE(Suggestions()->isVisible());
+    const size_t requests = site.Targets().size();
+
+    // Moving through the list with the keys chooses, from the first title on.
+    QTest::keyClick(Keyword(), Qt::Key_Down);
+    EXPECT_TRUE(Suggestions()->hasFocus());
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破苍穹"));
+    QTest::keyClick(Suggestions(), Qt::Key_Down);
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破之无上之境"));
+
+    // Back in the box the list stays closed: no request that would open it again.
+    QTest::keyClick(Suggestions(), Qt::Key_Escape);
+    EXPECT_FALSE(Suggestions()->isVisible());
+    EXPECT_TRUE(Keyword()->hasFocus());
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破之无上之境"));
+    Settle();
+    EXPECT_EQ(site.Targets().size(), requests);
+    EXPECT_FALSE(Suggestions()->isVisible());
+
+    // Escape in the box closes the list as well; with no list Down stays in the box.
+    Suggestions()->show();
+    QTest::keyClick(Keyword(), Qt::Key_Escape);
+    EXPECT_FALSE(Suggestions()->isVisible());
+    QTest::keyClick(Keyword(), Qt::Key_Down);
+    EXPECT_TRUE(Keyword()->hasFocus());
+}
+
+TEST_F(SearchWindowTest, EnterAfterChoosingASuggestionSearchesIt) {
+    site.SetSuggestions("斗破", Fixture("suggest_doupo.json"));
+    site.SetSearchPage(Gbk("斗破之无上之境"), Fixture("search_one_row.html"));
+    TypeKeyword("斗破");
+    Settle();
+    const size_t suggestionRequests = site.Keywords(kSuggestPath).size();
+    QTest::mouseClick(Suggestions()->viewport(), Qt::LeftButton, {},
+                      Suggestions()->visualItemRect(Suggestions()->item(1)).center());
+    ASSERT_TRUE(Suggestions()->hasFocus());
+
+    // The current row is chosen again, whatever the box was changed to meanwhile.
+    Keyword()->setText(QStringLiteral("斗"));
+    QTest::keyClick(Suggestions(), Qt::Key_Return);
+    EXPECT_EQ(Keyword()->text(), QStringLiteral("斗破之无上之境"));
+    EXPECT_FALSE(Suggestions()->isVisible());
+    EXPECT_TRUE(Keyword()->hasFocus());
+    Settle();
+    EXPECT_EQ(site.Keywords(kSearchPath), std::vector<std::string>{Gbk("斗破之无上之境")});
+    EXPECT_EQ(Results()->RowCount(), 1);
+    EXPECT_EQ(site.Keywords(kSuggestPath).size(), suggestionRequests);
 }
 
 TEST_F(SearchWindowTest, AnOlderSuggestionReplyNeverReplacesANewerOne) {

@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     // Also when ctest lists the tests, which happens without the tests' environment.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen:configfile=" MOYING_FIXTURES_DIR "/screens/desktop.json",
+           0);
     ::testing::InitGoogleTest(&argc, argv);
     moying::GuiRuntime runtime(argc, argv);
     return RUN_ALL_TESTS();
