@@ -29,7 +29,7 @@ if [ -z "$site" ]; then
 fi
 echo "Demo novel site at $site"
 
-reader=(build/run/src/app/moying --source-site "$site" --source-site-2 "$site"
+reader=(build/run/src/app/moying --source-site "$site"
     --suggest-site "$site" "$@")
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "${reader[@]}"

@@ -39,7 +39,7 @@ site_start() {
 }
 
 reader_start() {
-    "$BUILD/src/app/moying" --source-site "$SITE" --source-site-2 "$SITE" \
+    "$BUILD/src/app/moying" --source-site "$SITE" \
         --suggest-site "$SITE" "$@" >"$SESSION/reader.log" 2>&1 &
     READER_PID=$!
     if ! timeout 30 xdotool search --sync --name "墨萤小说阅读器 测试版" >/dev/null; then
