@@ -79,9 +79,9 @@ bool SetSessionOptions(CURL* easy, const Text& proxy) {
         !Ok(curl_easy_setopt(easy, CURLOPT_CAINFO, authorities))) {
         return false;
     }
-    // A chapter after chapter from one site goes over one open connection; without the
-    // share every fetch opens its own.
-    if (CURLSH* share = SharedConnections()) {
+    // Names and TLS sessions learnt on one thread spare the others a lookup and a full
+    // handshake.
+    if (CURLSH* share = SharedNamesAndSessions()) {
         return Ok(curl_easy_setopt(easy, CURLOPT_SHARE, share));
     }
     return true;

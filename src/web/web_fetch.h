@@ -1,6 +1,7 @@
-// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call; only
-// open connections are kept between calls (see curl_share.h), so that the next request to the
-// same host skips connecting.
+// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call (and one
+// per redirect followed); only the thread's open connections, resolved names and TLS sessions
+// are kept between calls (see curl_share.h), so that the next request to the same host skips
+// connecting.
 #pragma once
 
 #include <optional>
