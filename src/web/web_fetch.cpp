@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "text/text_primitives.h"
 #include "web/cookies.h"
 #include "web/curl_handles.h"
 #include "web/curl_ready.h"
@@ -174,7 +173,7 @@ curl_slist* HopHeaderList(const RedirectHop& hop, const Text& headerText, curl_s
 }
 
 // What every request of a fetch sends, to set up the requests that redirects lead to.
-struct Request {
+struct HopSetup {
     const std::string& address;
     bool sendsBody;
     const Text& userName;
@@ -188,7 +187,7 @@ struct Request {
 // 303, credentials and the caller's cookie and authorization lines only to the first host,
 // port and scheme. Every hop is one request; a redirect that is not followed is the final
 // response, body and all.
-TransferOutcome FetchFollowingRedirects(CURL* easy, const Request& request, TransferPlan plan,
+TransferOutcome FetchFollowingRedirects(CURL* easy, const HopSetup& request, TransferPlan plan,
                                         bool noRedirects) {
     TransferOutcome outcome = RunTransfer(easy, plan);
     if (noRedirects) {
@@ -334,12 +333,12 @@ Text WebFetch(const Text& url, int method, const Text& body, Text* requestCookie
     const bool sendsBody = method != kMethodHead && (method == kMethodPost || !body.empty());
     TransferOutcome outcome =
         FetchFollowingRedirects(easy.get(),
-                                Request{.address = *address,
-                                        .sendsBody = sendsBody,
-                                        .userName = userName,
-                                        .password = password,
-                                        .headerText = headerText,
-                                        .headerList = headerList},
+                                HopSetup{.address = *address,
+                                         .sendsBody = sendsBody,
+                                         .userName = userName,
+                                         .password = password,
+                                         .headerText = headerText,
+                                         .headerList = headerList},
                                 TransferPlan{.stallTimeout = std::chrono::milliseconds(*timeoutMs),
                                              .uploadBytes = sendsBody ? body.size() : 0},
                                 noRedirects);
