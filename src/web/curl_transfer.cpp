@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/find_text.h"
 #include "text/text_primitives.h"
 
 namespace moying {
@@ -68,6 +69,28 @@ std::optional<std::string> RedirectTarget(const std::vector<std::string>& lines)
     return std::nullopt;
 }
 
+// Whether libcurl closes the connection after this response: the server says it will, an
+// HTTP/1.0 response does not ask to keep it, or nothing but the end of the connection can
+// mark the end of the body.
+bool ConnectionEnds(const std::vector<std::string>& lines) {
+    bool closes = false;
+    bool keepsAlive = false;
+    bool hasLength = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string_view value = std::string_view(line).substr(line.find(':') + 1);
+        if (MatchesAt(line, 0, "Connection:", true)) {
+            closes = closes || FindText(Text(value), "close", 1, true) != -1;
+            keepsAlive = keepsAlive || FindText(Text(value), "keep-alive", 1, true) != -1;
+        } else if (MatchesAt(line, 0, "Content-Length:", true) ||
+                   (MatchesAt(line, 0, "Transfer-Encoding:", true) &&
+                    FindText(Text(value), "chunked", 1, true) != -1)) {
+            hasLength = true;
+        }
+    }
+    return closes || (lines.front().starts_with("HTTP/1.0") && !keepsAlive) || !hasLength;
+}
+
 bool IsInterim(int status) {
     return status >= 100 && status < 200;
 }
@@ -94,6 +117,9 @@ public:
         }
 
         outcome_.code = curl_easy_perform(easy);
+        if (endedAfterHeaders_) {
+            outcome_.code = CURLE_OK;  // the header callback ended it on purpose
+        }
         if (outcome_.code != CURLE_OK) {
             outcome_.error = Classify(outcome_.code, easy);
         }
@@ -187,12 +213,22 @@ private:
         if (status >= 300 && status < 400) {
             outcome_.redirectTarget = RedirectTarget(lines_);
         }
+        outcome_.followed =
+            outcome_.redirectTarget && plan_.follows && plan_.follows(*outcome_.redirectTarget);
         phase_ = Phase::kReceivingBody;
+        if (outcome_.followed && ConnectionEnds(lines_)) {
+            // Nothing of the body is wanted and the connection is lost anyway.
+            endedAfterHeaders_ = true;
+            return false;
+        }
         return true;
     }
 
     bool AddBody(const char* data, size_t length) {
         lastMove_ = Clock::now();
+        if (outcome_.followed) {
+            return true;
+        }
         Bytes& body = outcome_.body;
         const size_t room = plan_.maxBodyBytes - body.size();
         const size_t taken = length < room ? length : room;
@@ -226,6 +262,7 @@ private:
     bool inBlock_ = false;
     std::vector<std::string> lines_;
     size_t blockBytes_ = 0;
+    bool endedAfterHeaders_ = false;
     Clock::time_point lastMove_ = Clock::now();
     curl_off_t received_ = 0;
     curl_off_t sent_ = 0;

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/text.h"
 #include "web/fetch_errors.h"
@@ -35,6 +37,10 @@ struct TransferPlan {
     // A lower cap of our own, counted the way libcurl counts a block; above libcurl's it
     // has no effect.
     size_t maxHeaderBlockBytes = kMaxHeaderBlockBytes;
+    // Whether the fetch goes on to a redirect's target (empty: never). The body of a redirect
+    // that is followed is read and dropped, so that the connection stays usable; when the
+    // connection ends with the response anyway, the transfer ends after the header block.
+    std::function<bool(std::string_view target)> follows{};
 };
 
 struct TransferOutcome {
@@ -53,6 +59,8 @@ struct TransferOutcome {
     // For a status from 300 to 399: the value of the first "Location:" line that has one,
     // without the blanks around it, which is the line libcurl would follow.
     std::optional<std::string> redirectTarget;
+    // The plan follows the redirect: its body is not kept.
+    bool followed = false;
     Bytes body;
 };
 

@@ -52,7 +52,7 @@ std::optional<RedirectChain::Origin> RedirectChain::OriginOf(CURLU* url) {
     return Origin{.scheme = std::move(*scheme), .host = std::move(*host), .port = std::move(*port)};
 }
 
-std::optional<RedirectHop> RedirectChain::Follow(std::string_view target) {
+std::optional<RedirectChain::Resolved> RedirectChain::Resolve(std::string_view target) const {
     if (!first_) {
         return std::nullopt;
     }
@@ -90,10 +90,22 @@ std::optional<RedirectHop> RedirectChain::Follow(std::string_view target) {
         return std::nullopt;
     }
     hop.url = std::move(*url);
-    credentialsKept_ = hop.credentialsKept;
-    current_ = std::move(next);
-    previous_ = std::move(origin);
-    return hop;
+    return Resolved{.hop = std::move(hop), .url = std::move(next), .origin = std::move(*origin)};
+}
+
+bool RedirectChain::Follows(std::string_view target) const {
+    return Resolve(target).has_value();
+}
+
+std::optional<RedirectHop> RedirectChain::Follow(std::string_view target) {
+    std::optional<Resolved> resolved = Resolve(target);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    credentialsKept_ = resolved->hop.credentialsKept;
+    current_ = std::move(resolved->url);
+    previous_ = std::move(resolved->origin);
+    return std::move(resolved->hop);
 }
 
 }  // namespace moying

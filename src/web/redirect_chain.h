@@ -38,13 +38,22 @@ public:
     // A followed hop becomes the chain's current address.
     std::optional<RedirectHop> Follow(std::string_view target);
 
+    // Whether Follow would follow a redirect to target, leaving the chain as it is.
+    bool Follows(std::string_view target) const;
+
 private:
     struct Origin {
         std::string scheme;
         std::string host;
         std::string port;
     };
+    struct Resolved {
+        RedirectHop hop;
+        CurlUrl url;
+        Origin origin;
+    };
     static std::optional<Origin> OriginOf(CURLU* url);
+    std::optional<Resolved> Resolve(std::string_view target) const;
 
     CurlUrl current_;
     std::optional<Origin> first_;

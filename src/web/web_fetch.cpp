@@ -189,21 +189,24 @@ struct HopSetup {
 // response, body and all.
 TransferOutcome FetchFollowingRedirects(CURL* easy, const HopSetup& request, TransferPlan plan,
                                         bool noRedirects) {
-    TransferOutcome outcome = RunTransfer(easy, plan);
     if (noRedirects) {
-        return outcome;
+        return RunTransfer(easy, plan);
     }
     const bool ownCredentials = BothGiven(request.userName, request.password);
     RedirectChain chain(request.address, ownCredentials);
+    size_t followed = 0;
+    plan.follows = [&chain, &followed](std::string_view target) {
+        return followed < kMaxRedirects && chain.Follows(target);
+    };
+    TransferOutcome outcome = RunTransfer(easy, plan);
     bool sendsBody = request.sendsBody;
     CurlList hopHeaders;
-    for (size_t followed = 0; followed < kMaxRedirects && outcome.redirectTarget &&
-                              (!outcome.error || outcome.error == FetchError::kRead);
-         ++followed) {
+    while (outcome.followed && (!outcome.error || outcome.error == FetchError::kRead)) {
         const std::optional<RedirectHop> hop = chain.Follow(*outcome.redirectTarget);
         if (!hop) {
             break;
         }
+        ++followed;
         if (outcome.error) {
             // The body of a redirect to follow broke: the way on is lost.
             outcome.error = FetchError::kSend;

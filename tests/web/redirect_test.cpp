@@ -179,6 +179,33 @@ TEST(WebFetchRedirectCountTest, EveryHopIsOneRequest) {
     }
 }
 
+TEST(WebFetchRedirectCountTest, AFollowedRedirectWhoseConnectionEndsIsNotReadToItsEnd) {
+    // Each redirect sends part of a body that never ends; the connection is not kept.
+    const std::vector<std::string> heads = {
+        "HTTP/1.1 302 Found\r\nLocation: /to\r\nConnection: close\r\n\r\n",
+        "HTTP/1.1 302 Found\r\nLocation: /to\r\n\r\n",  // no length: read until closed
+        "HTTP/1.0 302 Found\r\nLocation: /to\r\nContent-Length: 100\r\n\r\n",
+    };
+    for (const std::string& head : heads) {
+        RawServer server(
+            [&head](RawConnection& connection) {
+                if (connection.ReadRequest().starts_with("GET /to ")) {
+                    connection.Send(Response("HTTP/1.1 200 OK", {"Connection: close"}, "arrived"));
+                    return;
+                }
+                connection.Send(head + "moved, and then");
+                connection.Stall();
+            },
+            RawServer::Serving::kAtOnce);
+        Text status;
+        EXPECT_EQ(WebFetch(server.Url("/from"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {},
+                           {}, {}, {}, 1, nullptr, &status),
+                  "arrived")
+            << head;
+        EXPECT_EQ(status, "200 OK") << head;
+    }
+}
+
 TEST(WebFetchRedirectCountTest, CredentialsAndCookiesStayWithTheFirstHostPortAndScheme) {
     std::atomic<int> homePort = 0;  // set before the first fetch
     RawServer elsewhere([&homePort](RawConnection& connection) {
