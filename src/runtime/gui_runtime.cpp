@@ -3,11 +3,11 @@
 #include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
-#include "runtime/fetch_guard.h"
 #include "runtime/fonts.h"
 #include "runtime/gui_dispatcher.h"
-#include "web/process_events_hook.h"
+#include "web/fetch_thread.h"
 
 namespace moying {
 namespace {
@@ -29,11 +29,12 @@ GuiRuntime::GuiRuntime(int argc, char** argv)
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTranslator_);
     }
-    SetProcessEventsHook(&CheckFetchOffGuiThread);
+    // From now on a fetch on this thread fails at once instead of freezing the windows.
+    SetWindowThread(std::this_thread::get_id());
 }
 
 GuiRuntime::~GuiRuntime() {
-    SetProcessEventsHook({});
+    SetWindowThread({});
 }
 
 void GuiRuntime::AddExitRoutine(std::function<void()> routine) {

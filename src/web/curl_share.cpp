@@ -21,6 +21,8 @@ void Unlock(CURL*, curl_lock_data data, void*) {
     Locks()[static_cast<std::size_t>(data)].unlock();
 }
 
+// No connection cache: libcurl does not support sharing one between threads that fetch at
+// the same time.
 CURLSH* MakeShare() {
     CURLSH* share = curl_share_init();
     if (share == nullptr) {
@@ -29,7 +31,6 @@ CURLSH* MakeShare() {
     const bool ok =
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Lock) == CURLSHE_OK &&
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Unlock) == CURLSHE_OK &&
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) == CURLSHE_OK &&
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK;
     if (!ok) {
@@ -77,7 +78,7 @@ EasyHandleLease::~EasyHandleLease() {
     }
 }
 
-CURLSH* SharedConnections() {
+CURLSH* SharedNamesAndSessions() {
     static CURLSH* const share = MakeShare();
     return share;
 }

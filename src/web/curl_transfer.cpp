@@ -1,9 +1,12 @@
 #include "web/curl_transfer.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/find_text.h"
 #include "text/text_primitives.h"
 
 namespace moying {
@@ -16,8 +19,7 @@ enum class Phase {
     kConnecting,        // name resolution, connect, TLS, proxy tunnel
     kAwaitingResponse,  // the request is on its way; no response line yet
     kReceivingHeaders,  // inside a response header block
-    kRedirecting,       // a redirect arrived that libcurl is about to follow
-    kReceivingBody,     // the final response's body
+    kReceivingBody,     // the response's body
 };
 
 std::string_view WithoutLineEnd(std::string_view line) {
@@ -43,15 +45,50 @@ int StatusCode(std::string_view statusLine) {
     return code;
 }
 
-bool HasLocation(const std::vector<std::string>& lines) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The first "Location:" line with a value gives the target, as libcurl takes it.
+std::optional<std::string> RedirectTarget(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-        // libcurl follows a "Location:" header with a value.
-        if (MatchesAt(line, 0, "Location:", true) &&
-            line.find_first_not_of(" \t", 9) != std::string::npos) {
-            return true;
+        if (!MatchesAt(line, 0, "Location:", true)) {
+            continue;
+        }
+        std::string_view value = std::string_view(line).substr(9);
+        while (!value.empty() && IsBlank(value.front())) {
+            value.remove_prefix(1);
+        }
+        while (!value.empty() && IsBlank(value.back())) {
+            value.remove_suffix(1);
+        }
+        if (!value.empty()) {
+            return std::string(value);
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+// Whether libcurl closes the connection after this response: the server says it will, an
+// HTTP/1.0 response does not ask to keep it, or nothing but the end of the connection can
+// mark the end of the body.
+bool ConnectionEnds(const std::vector<std::string>& lines) {
+    bool closes = false;
+    bool keepsAlive = false;
+    bool hasLength = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string_view value = std::string_view(line).substr(line.find(':') + 1);
+        if (MatchesAt(line, 0, "Connection:", true)) {
+            closes = closes || FindText(Text(value), "close", 1, true) != -1;
+            keepsAlive = keepsAlive || FindText(Text(value), "keep-alive", 1, true) != -1;
+        } else if (MatchesAt(line, 0, "Content-Length:", true) ||
+                   (MatchesAt(line, 0, "Transfer-Encoding:", true) &&
+                    FindText(Text(value), "chunked", 1, true) != -1)) {
+            hasLength = true;
+        }
+    }
+    return closes || (lines.front().starts_with("HTTP/1.0") && !keepsAlive) || !hasLength;
 }
 
 bool IsInterim(int status) {
@@ -60,16 +97,9 @@ bool IsInterim(int status) {
 
 class Transfer {
 public:
-    // The response numbered lastResponse (0 for the first, interim ones not counted) is
-    // never followed.
-    Transfer(const TransferPlan& plan, size_t lastResponse)
-        : plan_(plan), lastResponse_(lastResponse) {}
-
-    // The number of the response whose redirect libcurl refused to follow, if any.
-    std::optional<size_t> RefusedRedirect() const { return refusedRedirect_; }
+    explicit Transfer(const TransferPlan& plan) : plan_(plan) {}
 
     TransferOutcome Run(CURL* easy) {
-        easy_ = easy;
         const bool ready =
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
@@ -86,9 +116,12 @@ public:
             return std::move(outcome_);
         }
 
-        const CURLcode code = curl_easy_perform(easy);
-        if (code != CURLE_OK) {
-            outcome_.error = Classify(code, easy);
+        outcome_.code = curl_easy_perform(easy);
+        if (endedAfterHeaders_) {
+            outcome_.code = CURLE_OK;  // the header callback ended it on purpose
+        }
+        if (outcome_.code != CURLE_OK) {
+            outcome_.error = Classify(outcome_.code, easy);
         }
         if (!outcome_.error && !outcome_.haveHeaders) {
             // libcurl reported success without a response: nothing to show.
@@ -139,7 +172,8 @@ private:
             lastMove_ = now;
             return false;
         }
-        return phase_ != Phase::kConnecting && now - lastMove_ >= plan_.stallTimeout;
+        outcome_.stalled = phase_ != Phase::kConnecting && now - lastMove_ >= plan_.stallTimeout;
+        return outcome_.stalled;
     }
 
     bool AddHeaderLine(std::string_view rawLine) {
@@ -153,13 +187,6 @@ private:
             inBlock_ = true;
             lines_.clear();
             phase_ = Phase::kReceivingHeaders;
-            // libcurl decides to follow when it reads the Location line, before this
-            // callback sees it; switched off here, it hands over the body instead.
-            if (plan_.followRedirects && responses_ == lastResponse_ &&
-                !IsInterim(StatusCode(line)) &&
-                curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L) != CURLE_OK) {
-                return false;
-            }
         }
         // Counted as libcurl counts: raw lines, interim blocks included.
         blockBytes_ += rawLine.size();
@@ -175,8 +202,6 @@ private:
         if (IsInterim(status)) {
             return true;  // an interim response; the real one follows
         }
-        const size_t response = responses_++;
-        blockBytes_ = 0;
         outcome_.headerBlock.clear();
         for (const std::string& headerLine : lines_) {
             outcome_.headerBlock += headerLine;
@@ -184,15 +209,26 @@ private:
         }
         outcome_.headerBlock += "\r\n";
         outcome_.haveHeaders = true;
-        outcome_.body.clear();
-        const bool followed = plan_.followRedirects && response != lastResponse_ && status >= 300 &&
-                              status < 400 && HasLocation(lines_);
-        phase_ = followed ? Phase::kRedirecting : Phase::kReceivingBody;
+        outcome_.status = status;
+        if (status >= 300 && status < 400) {
+            outcome_.redirectTarget = RedirectTarget(lines_);
+        }
+        outcome_.followed =
+            outcome_.redirectTarget && plan_.follows && plan_.follows(*outcome_.redirectTarget);
+        phase_ = Phase::kReceivingBody;
+        if (outcome_.followed && ConnectionEnds(lines_)) {
+            // Nothing of the body is wanted and the connection is lost anyway.
+            endedAfterHeaders_ = true;
+            return false;
+        }
         return true;
     }
 
     bool AddBody(const char* data, size_t length) {
         lastMove_ = Clock::now();
+        if (outcome_.followed) {
+            return true;
+        }
         Bytes& body = outcome_.body;
         const size_t room = plan_.maxBodyBytes - body.size();
         const size_t taken = length < room ? length : room;
@@ -200,17 +236,9 @@ private:
         return taken == length;
     }
 
-    std::optional<FetchError> Classify(CURLcode code, CURL* easy) {
+    std::optional<FetchError> Classify(CURLcode code, CURL* easy) const {
         switch (phase_) {
             case Phase::kConnecting:
-                return FetchError::kSend;
-            case Phase::kRedirecting:
-                if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS ||
-                    code == CURLE_URL_MALFORMAT) {
-                    // Not followed: the redirect response is final, its body lost.
-                    refusedRedirect_ = responses_ - 1;
-                    return std::nullopt;
-                }
                 return FetchError::kSend;
             case Phase::kAwaitingResponse:
                 return code == CURLE_SEND_ERROR || !UploadComplete(easy) ? FetchError::kSend
@@ -230,14 +258,11 @@ private:
     }
 
     const TransferPlan& plan_;
-    const size_t lastResponse_;
-    CURL* easy_ = nullptr;
-    size_t responses_ = 0;
-    std::optional<size_t> refusedRedirect_;
     Phase phase_ = Phase::kConnecting;
     bool inBlock_ = false;
     std::vector<std::string> lines_;
     size_t blockBytes_ = 0;
+    bool endedAfterHeaders_ = false;
     Clock::time_point lastMove_ = Clock::now();
     curl_off_t received_ = 0;
     curl_off_t sent_ = 0;
@@ -247,21 +272,40 @@ private:
 }  // namespace
 
 TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan) {
-    // The response after the last redirect allowed is taken as it is, body and all.
-    Transfer first(plan, plan.maxRedirects);
-    TransferOutcome outcome = first.Run(easy);
-    const std::optional<size_t> refused = first.RefusedRedirect();
-    if (!refused || curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK) {
-        return outcome;
+    return Transfer(plan).Run(easy);
+}
+
+FetchFailureKind FailureKindOf(CURLcode code, bool stalled) {
+    if (stalled) {
+        return FetchFailureKind::kTimedOut;
     }
-    // libcurl skips the body of a redirect it means to follow and only then finds it cannot
-    // (another scheme, a malformed target). The same request again, following switched off
-    // at that response, reads it; should that fail, the first outcome stands.
-    TransferOutcome again = Transfer(plan, *refused).Run(easy);
-    if (again.error && again.error != FetchError::kRead) {
-        return outcome;
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            return FetchFailureKind::kRefused;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return FetchFailureKind::kHostNotFound;
+        case CURLE_OPERATION_TIMEDOUT:
+            return FetchFailureKind::kTimedOut;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CLIENTCERT:
+            return FetchFailureKind::kTls;
+        default:
+            return FetchFailureKind::kOther;
     }
-    return again;
 }
 
 }  // namespace moying

@@ -5,7 +5,6 @@
 #include "text/code_page.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
-#include "web/process_events_hook.h"
 
 namespace moying {
 namespace {
@@ -45,26 +44,24 @@ size_t FirstMetaTag(std::string_view window) {
     return std::string_view::npos;
 }
 
-// The declared set's name, or empty text; found tells whether the search ran at all.
-Text FindDeclaredCharset(std::string_view rawText, bool& found) {
+// The declared set's name, or empty text.
+Text FindDeclaredCharset(std::string_view rawText) {
     // A match can only begin at a "<meta", and "<" is never the second byte of a GBK
     // character, so the page reads the same from there: the pattern runs over that part of the
     // window alone, or not at all when the window has none.
     const std::string_view window = rawText.substr(0, kSearchWindowBytes);
     const size_t meta = FirstMetaTag(window);
     if (meta == std::string_view::npos) {
-        found = true;
         return {};
     }
     RegexObject regex;
-    found = regex.Search(kMetaCharsetPattern, Text(window.substr(meta)));
-    return found ? regex.SubMatchText(1, 1) : Text();
+    return regex.Search(kMetaCharsetPattern, Text(window.substr(meta))) ? regex.SubMatchText(1, 1)
+                                                                        : Text();
 }
 
 Text Decode(const Bytes& body) {
     Text result = UpToZero(BodyText(body));
-    bool found = false;
-    const Text charset = FindDeclaredCharset(result, found);
+    const Text charset = FindDeclaredCharset(result);
     if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
         Text converted;
         const char* from =
@@ -73,23 +70,17 @@ Text Decode(const Bytes& body) {
             result = UpToZero(converted);
         }
     }
-    if (found) {
-        ProcessPendingEvents();
-    }
     return result;
 }
 
 }  // namespace
 
 Text DeclaredCharset(std::string_view rawText) {
-    bool found = false;
-    return FindDeclaredCharset(rawText, found);
+    return FindDeclaredCharset(rawText);
 }
 
 Text DecodePageText(const Bytes& body) {
-    Text result = Decode(body);
-    ProcessPendingEvents();
-    return result;
+    return Decode(body);
 }
 
 }  // namespace moying

@@ -14,8 +14,6 @@ namespace moying {
 // code page 936 (the other spellings of code page 936, such as "GB2312" in capitals, read as
 // code page 936 itself): bytes invalid in the set are replaced and the rest kept, and a name
 // iconv does not know leaves the raw bytes. Either way the text ends before its first zero byte.
-// Lets the calling thread process its pending window events after a declaration was found
-// and once more at the end.
 Text DecodePageText(const Bytes& body);
 
 // The character set rawText declares in a meta tag within its first 1024 bytes, as written;

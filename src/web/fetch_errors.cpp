@@ -35,13 +35,15 @@ std::string_view Utf8Text(FetchError error) {
             return "712 服务器未响应!";
         case FetchError::kRead:
             return "713 读取数据失败!";
+        case FetchError::kWindowThread:
+            return "714 界面线程上不能发出网络请求!";
     }
     return {};
 }
 
 struct ErrorTexts {
     static constexpr int kFirst = 700;
-    static constexpr int kCount = 14;
+    static constexpr int kCount = 15;
     Text texts[kCount];
 
     ErrorTexts() {

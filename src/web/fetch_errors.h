@@ -20,6 +20,8 @@ enum class FetchError {
     kSend = 711,
     kNoResponse = 712,
     kRead = 713,
+    // A fetch asked for on the thread that runs the windows: a programming error.
+    kWindowThread = 714,
 };
 
 // The GBK error text of a failure, number first ("701 ...").

@@ -22,7 +22,7 @@ Text FetchFailureMessage(const Text& siteName, const FetchFailure& failure) {
             message = siteName + gbk(" 响应超时");
             break;
         case FetchFailureKind::kTls:
-            message = gbk("无法安全连接") + siteName + gbk("：证书或加密连接被拒绝");
+            message = gbk("无法安全连接") + siteName + gbk("：证书无效或加密连接失败");
             break;
         case FetchFailureKind::kHttpStatus:
             message = siteName + gbk(" 返回错误 ") + std::to_string(failure.httpStatus);

@@ -36,14 +36,31 @@ std::string AsListEntry(std::string_view line) {
     return std::string(line);
 }
 
+bool IsWithheld(const std::string& entry, const std::vector<std::string_view>& withheld) {
+    for (const std::string_view prefix : withheld) {
+        if (MatchesAt(entry, 0, prefix, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool MakeHeaderList(const Text& headerText, CurlList& list) {
+bool MakeHeaderList(const Text& headerText, CurlList& list,
+                    const std::vector<std::string_view>& withheld) {
     for (const Text& line : Split(headerText, "\r\n")) {
         if (line.empty()) {
             continue;
         }
-        if (!IsHeaderLine(line) || !AppendToList(list, AsListEntry(line).c_str())) {
+        if (!IsHeaderLine(line)) {
+            return false;
+        }
+        const std::string entry = AsListEntry(line);
+        if (IsWithheld(entry, withheld)) {
+            continue;
+        }
+        if (!AppendToList(list, entry.c_str())) {
             return false;
         }
     }

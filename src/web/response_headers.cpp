@@ -6,7 +6,6 @@
 #include "text/find_text.h"
 #include "text/text_primitives.h"
 #include "web/cookies.h"
-#include "web/process_events_hook.h"
 
 namespace moying {
 namespace {
@@ -42,7 +41,6 @@ std::optional<Text> WalkResponseHeaders(const Text& headers, Text& responseCooki
         if (MatchesAt(line, 0, kLocationKey, true)) {
             location = Text(line.substr(kLocationKey.size()));
         }
-        ProcessPendingEvents();
         start = end == block.size() ? end : end + kLineEnd.size();
     }
     FinishCookies(responseCookies);

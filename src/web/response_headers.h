@@ -13,9 +13,8 @@ Text StatusTextOf(const Text& headers);
 
 // Walks the block's lines (split at CR LF; nothing after the last CR LF counts): collects
 // each line's cookie into responseCookies, remembers the value of the last "Location: "
-// line (letter case ignored, the value as written), lets the calling thread process its
-// pending window events after each line, and finishes the cookie text at the end. Returns
-// the location, or nothing when no line names one.
+// line (letter case ignored, the value as written), and finishes the cookie text at the end.
+// Returns the location, or nothing when no line names one.
 std::optional<Text> WalkResponseHeaders(const Text& headers, Text& responseCookies);
 
 }  // namespace moying

@@ -1,6 +1,7 @@
-// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call; only
-// open connections are kept between calls (see curl_share.h), so that the next request to the
-// same host skips connecting.
+// WebFetch: the program's one way to the network. One HTTP or HTTPS request per call (and one
+// per redirect followed); only the thread's open connections, resolved names and TLS sessions
+// are kept between calls (see curl_share.h), so that the next request to the same host skips
+// connecting.
 #pragma once
 
 #include <optional>
@@ -30,8 +31,8 @@ namespace moying {
 //  responseHeaders the final response's raw header block (status line first, CR LF
 //                  between lines, an empty line at the end), "Set-Cookie" in that case.
 //  noRedirects     the redirect response itself is returned (see location); otherwise
-//                  libcurl follows up to 10 http and https redirects; one it does not
-//                  follow comes back as with noRedirects.
+//                  up to 10 http and https redirects are followed as libcurl follows them,
+//                  one request each; one not followed comes back as with noRedirects.
 //  userName, password, proxyUserName, proxyPassword
 //                  Basic credentials, each pair used only when both are not empty.
 //  proxy           proxy address; empty means a direct connection.
@@ -39,16 +40,19 @@ namespace moying {
 //                  receiving); 0 or less means 30 seconds.
 //  location        the value of the last "Location: " line of the response, as written.
 //  statusText      after a response its status code and reason ("404 Not Found"), after
-//                  a failure the error text of the step that failed (700 to 713).
+//                  a failure the error text of the step that failed (700 to 714).
 //  responseBytes   the raw body, every byte as received.
-//  failure         why no page came: the kind of failure, or an error status of the response;
-//                  kNone when a response arrived with a status below 400.
+//  failure         why no page came: the kind of failure (from libcurl's result: refused,
+//                  host not found, timed out, TLS, other) with the failed step's text, or
+//                  an error status of the response; kNone when a response arrived with a
+//                  status below 400.
 //
 // A body that breaks or stalls part-way counts as read up to there: the call goes on with
 // what arrived, and statusText then holds the response's status.
 //
-// The calling thread processes its pending window events (ProcessPendingEvents) after each
-// response header line, after decoding the page, and on the way out once per step passed.
+// The call blocks its thread until the response is in or the fetch fails. On the thread that
+// runs the windows (see fetch_thread.h) it is a programming error: the call writes so to
+// stderr and fails at once with 714, without touching the network.
 Text WebFetch(const Text& url, int method = 0, const Text& body = {},
               Text* requestCookies = nullptr, Text* responseCookies = nullptr,
               const Text& extraHeaders = {}, Text* responseHeaders = nullptr,
@@ -57,5 +61,8 @@ Text WebFetch(const Text& url, int method = 0, const Text& body = {},
               const Text& proxyPassword = {}, int timeoutSeconds = 0, Text* location = nullptr,
               Text* statusText = nullptr, Bytes* responseBytes = nullptr,
               std::optional<bool> mergeCookies = std::nullopt, FetchFailure* failure = nullptr);
+
+// WebFetch with the address alone, telling why no page came.
+Text FetchPage(const Text& url, FetchFailure& failure);
 
 }  // namespace moying

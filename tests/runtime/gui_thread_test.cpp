@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include "runtime/gui_test_support.h"
 #include "runtime/worker.h"
-#include "web/process_events_hook.h"
+#include "web/fetch_failure.h"
+#include "web/web_fetch.h"
 
 namespace moying {
 namespace {
@@ -116,21 +116,24 @@ TEST(GuiSignal, AWorkerWaitEndsWhenTheGuiThreadRaisesIt) {
     EXPECT_TRUE(seen);
 }
 
-TEST(ProcessEventsHook, DeliversNoEventsInsideAFetch) {
-    bool delivered = false;
-    const QObject context;  // takes the undelivered timer with it
-    QTimer::singleShot(0, &context, [&] { delivered = true; });
-    StartWorker("a test", [] { ProcessPendingEvents(); });  // as a fetch on a worker calls it
-    // Wait without processing events: the hook must not deliver them.
-    while (RunningWorkerCount() != 0) {
-    }
-    EXPECT_FALSE(delivered);
+TEST(GuiThreadFetch, FailsAtOnceOnTheGuiThreadAndGoesAheadOnAWorker) {
+    // Nothing listens at port 1 of the loopback address: a fetch that reaches the network is
+    // refused there.
+    const Text url = "http://127.0.0.1:1/";
+    FetchFailure onGui;
+    EXPECT_EQ(FetchPage(url, onGui), "");
+    EXPECT_EQ(onGui.kind, FetchFailureKind::kOther);
+    EXPECT_TRUE(onGui.codeText.starts_with("714 ")) << onGui.codeText;
+
+    FetchFailure onWorker;
+    StartWorker("a test", [&onWorker, url] { FetchPage(url, onWorker); });
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    EXPECT_EQ(onWorker.kind, FetchFailureKind::kRefused);
 }
 
-// The GUI thread never waits: neither for a fetch nor for a signal.
-TEST(GuiThreadDeathTest, AFetchOrAWaitOnTheGuiThreadIsAnError) {
+// The GUI thread never waits for a signal.
+TEST(GuiThreadDeathTest, AWaitOnTheGuiThreadIsAnError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEBUG_DEATH(ProcessPendingEvents(), "no network call runs on the GUI thread");
     EXPECT_DEBUG_DEATH(GuiSignal().Wait(), "the GUI thread never waits");
 }
 

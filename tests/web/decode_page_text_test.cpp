@@ -7,7 +7,6 @@
 #include <string>
 
 #include "gbk.h"
-#include "web/process_events_hook.h"
 
 namespace moying {
 namespace {
@@ -91,14 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset=utf-8>" + kUtf8Chinese + std::string(1, '\0') + "tail",
                    "<meta charset=utf-8>" + kGbkChinese}),
     [](const testing::TestParamInfo<InlineCase>& caseInfo) { return caseInfo.param.name; });
-
-TEST(DecodePageTextTest, ProcessesPendingEventsAfterTheSearchAndAtTheEnd) {
-    int calls = 0;
-    SetProcessEventsHook([&calls] { ++calls; });
-    DecodePageText(ToBytes("<meta charset=utf-8>" + kUtf8Chinese));
-    SetProcessEventsHook({});
-    EXPECT_EQ(calls, 2);
-}
 
 }  // namespace
 }  // namespace moying

@@ -95,7 +95,8 @@ void RawConnection::Reset() {
     ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &hardClose, sizeof(hardClose));
 }
 
-RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
+RawServer::RawServer(Handler handler, Serving serving)
+    : handler_(std::move(handler)), serving_(serving) {
     listener_ = BoundSocket(port_);
     if (::listen(listener_, 16) != 0) {
         ::close(listener_);
@@ -133,7 +134,7 @@ void RawServer::Serve() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {
-                return;
+                break;
             }
         }
         if (!WaitReadable(listener_, 20)) {
@@ -143,10 +144,21 @@ void RawServer::Serve() {
         if (socket < 0) {
             continue;
         }
-        RawConnection connection(*this, socket);
-        handler_(connection);
-        ::close(socket);
+        if (serving_ == Serving::kAtOnce) {
+            connectionThreads_.emplace_back([this, socket] { Handle(socket); });
+        } else {
+            Handle(socket);
+        }
     }
+    for (std::thread& thread : connectionThreads_) {
+        thread.join();
+    }
+}
+
+void RawServer::Handle(int socket) {
+    RawConnection connection(*this, socket);
+    handler_(connection);
+    ::close(socket);
 }
 
 void RawServer::Record(std::string request) {

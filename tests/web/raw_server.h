@@ -1,6 +1,7 @@
 // A loopback TCP server that answers with whatever bytes a test writes, for responses no
 // well-behaved server sends: broken or stalled bodies, malformed headers, exact request
-// capture. Connections are served one after another on the server's own thread.
+// capture. Connections are served one after another on the server's own thread, or each on a
+// thread of its own at the same time.
 #pragma once
 
 #include <condition_variable>
@@ -40,8 +41,9 @@ private:
 class RawServer {
 public:
     using Handler = std::function<void(RawConnection&)>;
+    enum class Serving { kOneAfterAnother, kAtOnce };
 
-    explicit RawServer(Handler handler);
+    explicit RawServer(Handler handler, Serving serving = Serving::kOneAfterAnother);
     ~RawServer();
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
@@ -59,10 +61,12 @@ private:
     friend class RawConnection;
 
     void Serve();
+    void Handle(int socket);
     void Record(std::string request);
     void WaitForStop();
 
     Handler handler_;
+    Serving serving_;
     int listener_ = -1;
     int port_ = 0;
     mutable std::mutex mutex_;
@@ -70,6 +74,7 @@ private:
     bool stopping_ = false;
     std::vector<std::string> requests_;
     std::thread thread_;
+    std::vector<std::thread> connectionThreads_;  // the server thread's only
 };
 
 // A canned response: status line, the given header lines (each without CR LF), a

@@ -13,7 +13,6 @@
 #include "http_server.h"
 #include "raw_server.h"
 #include "web/curl_transfer.h"
-#include "web/process_events_hook.h"
 #include "web/web_fetch.h"
 
 namespace moying {
@@ -403,21 +402,6 @@ TEST(WebFetchCharsetTest, DecodesAUtf8PageByItsMetaTagButNotByItsHeader) {
     });
     EXPECT_EQ(Fetch(server.Url("/meta")).page, test::Gbk("<meta charset=\"utf-8\">墨萤"));
     EXPECT_EQ(Fetch(server.Url("/header")).page, chinese);
-}
-
-TEST(WebFetchEventsTest, ProcessesPendingEventsPerHeaderLineAndOnFailure) {
-    int calls = 0;
-    SetProcessEventsHook([&calls] { ++calls; });
-    {
-        RawServer server = Answering(Response("HTTP/1.1 200 OK", {"A: 1", "B: 2", "C: 3"}, ""));
-        Fetch(server.Url());
-    }
-    // Five header lines and the empty line that ends the block.
-    EXPECT_GE(calls, 6);
-    calls = 0;
-    Fetch("no address");
-    SetProcessEventsHook({});
-    EXPECT_GE(calls, 1);
 }
 
 TEST(WebFetchConcurrencyTest, CallsOnSeveralThreadsStayApart) {
