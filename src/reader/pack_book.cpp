@@ -5,6 +5,7 @@
 #include "reader/book_file.h"
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
+#include "reader/load_outcome.h"
 #include "reader/navigation.h"
 #include "reader/reader_window.h"
 #include "runtime/desktop.h"
@@ -22,10 +23,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
+std::function<void(const PackJob&)>& PackRoutineForTesting() {
+    static std::function<void(const PackJob&)> routine;
+    return routine;
+}
+
+// What the packing worker runs: RunPackBook, unless a test put a routine of its own.
+std::function<void(const PackJob&)> PackRoutine() {
+    if (PackRoutineForTesting()) {
+        return PackRoutineForTesting();
+    }
+    return RunPackBook;
+}
+
 // What the status bar says once the book is written, or could not be.
-QString CompletionText(const QString& path, bool written, int failed) {
+QString CompletionText(const QString& path, bool written, const QString& error, int failed) {
     if (!written) {
-        return Caption("保存失败：") + path;
+        return Caption("保存失败：") + path + Caption("（") + error + Caption("）");
     }
     QString text = Caption("下载完成，请到桌面查看：") + path;
     if (failed > 0) {
@@ -74,7 +88,12 @@ void PackBook(ReaderWindow& reader) {
         job.chapters.push_back({reader.ChapterName(row), reader.ChapterAddress(row)});
     }
     reader.BeginPacking(count);
-    StartWorker("packing a book", [job = std::move(job)] { RunPackBook(job); });
+    WorkerFailureReport report = [window = job.reader](const std::string& error) {
+        window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
+    };
+    StartWorker(
+        "packing a book", [job = std::move(job), routine = PackRoutine()] { routine(job); },
+        std::move(report));
 }
 
 void RunPackBook(const PackJob& job) {
@@ -102,9 +121,14 @@ void RunPackBook(const PackJob& job) {
         return;
     }
     const QString path = BookFilePath(job.desktop, job.title);
-    const bool written = SaveBook(path, book.bytes);
-    const QString status = CompletionText(path, written, book.failed);
+    QString error;
+    const bool written = SaveBook(path, book.bytes, &error);
+    const QString status = CompletionText(path, written, error, book.failed);
     job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
+}
+
+void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine) {
+    PackRoutineForTesting() = std::move(routine);
 }
 
 void ShowCacheNotice() {
