@@ -18,6 +18,16 @@ constexpr qsizetype kChapterPieceLength = 100'000;
 
 }  // namespace
 
+QString TextPiece(const QString& text, qsizetype from) {
+    QString piece = text.mid(from, kChapterPieceLength);
+    // Never half a character, nor half a line break: the box takes a CR that ends one piece
+    // and the LF that starts the next for two line breaks.
+    if (piece.size() > 1 && (piece.back().isHighSurrogate() || piece.back() == u'\r')) {
+        piece.chop(1);
+    }
+    return piece;
+}
+
 void StartLoadChapterText(ReaderWindow& reader) {
     // The row is taken once, so the name shown always belongs to the text shown.
     const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
@@ -45,12 +55,7 @@ void LoadChapterText(const ChapterRequest& request) {
     // so that the windows keep repainting and taking input meanwhile.
     qsizetype shown = 0;
     do {
-        QString piece = text.mid(shown, kChapterPieceLength);
-        // Never half a character, nor half a line break: the box takes a CR that ends one
-        // piece and the LF that starts the next for two line breaks.
-        if (piece.size() > 1 && (piece.back().isHighSurrogate() || piece.back() == u'\r')) {
-            piece.chop(1);
-        }
+        const QString piece = TextPiece(text, shown);
         const bool first = shown == 0;
         const bool last = shown + piece.size() >= text.size();
         bool goOn = false;

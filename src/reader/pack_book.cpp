@@ -110,9 +110,16 @@ void RunPackBook(const PackJob& job) {
                 return true;
             }
             shown = now;
-            const bool reached = job.reader.Run([&](ReaderWindow& reader) {
-                reader.ShowPackedChapters(pending, chapter.name, done);
-            });
+            // A huge chapter goes over in pieces, as a chapter that is read does.
+            bool reached = true;
+            qsizetype from = 0;
+            do {
+                const QString piece = TextPiece(pending, from);
+                reached = job.reader.Run([&](ReaderWindow& reader) {
+                    reader.ShowPackedChapters(piece, chapter.name, done);
+                });
+                from += piece.size();
+            } while (reached && from < pending.size());
             pending.clear();
             return reached;
         });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <chrono>
 #include <thread>
@@ -145,9 +146,27 @@ TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownWhole) {
     watch.Finish();
 
     EXPECT_EQ(Title(), QStringLiteral("巨章"));
-    const QString shown = TextBox()->toPlainText();
+    QString shown = TextBox()->toPlainText();
     EXPECT_EQ(shown.size(), expected.size());
     EXPECT_TRUE(shown == expected) << "the text shown differs from the chapter's";
+    shown.clear();
+
+    // Packed, the book grows in the text box: name, two line breaks, the text, two more.
+    QTemporaryDir home;
+    ASSERT_TRUE(UseDesktopIn(home));
+    ScenarioWatch packing("chapter page of 50 MB packed",
+                          8 * static_cast<std::int64_t>(page.size()));
+    ReaderButton("按钮2")->click();  // 打包
+    ASSERT_TRUE(WaitUntil([&] { return ReaderButton("按钮2")->isEnabled(); }, 90000));
+    TextBox()->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    packing.Finish();
+
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("下载完成"))) << Status().toStdString();
+    expected = QStringLiteral("巨章\n\n") + expected + QStringLiteral("\n\n");
+    shown = TextBox()->toPlainText();
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected) << "the packed text shown differs from the chapter's";
 }
 
 // Replies that break an index or a chapter load part-way, each served by the raw server.
