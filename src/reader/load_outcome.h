@@ -2,7 +2,9 @@
 // so and is put back in order, and what it showed stays.
 #pragma once
 
+#include <QString>
 #include <string>
+#include <string_view>
 
 #include "reader/reader_window.h"
 #include "runtime/gui_ref.h"

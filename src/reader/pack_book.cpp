@@ -23,15 +23,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
-std::function<void(const PackJob&)>& PackRoutineForTesting() {
+std::function<void(const PackJob&)>& TestPackRoutine() {
     static std::function<void(const PackJob&)> routine;
     return routine;
 }
 
 // What the packing worker runs: RunPackBook, unless a test put a routine of its own.
 std::function<void(const PackJob&)> PackRoutine() {
-    if (PackRoutineForTesting()) {
-        return PackRoutineForTesting();
+    if (TestPackRoutine()) {
+        return TestPackRoutine();
     }
     return RunPackBook;
 }
@@ -135,7 +135,7 @@ void RunPackBook(const PackJob& job) {
 }
 
 void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine) {
-    PackRoutineForTesting() = std::move(routine);
+    TestPackRoutine() = std::move(routine);
 }
 
 void ShowCacheNotice() {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <stdexcept>
 
 #include "reader/chapter_text.h"
 #include "reader/reader_fixture.h"
@@ -259,6 +260,36 @@ TEST_F(ReaderTest, LoadsShowThatTheyAreBusyUntilTheyEnd) {
     ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
     EXPECT_FALSE(ListBusy());
     EXPECT_EQ(Status(), QStringLiteral("127.0.0.1 返回错误 404"));
+}
+
+// A load whose worker throws ends as any failed load does, if it is still the latest.
+TEST_F(ReaderTest, ALoadWhoseWorkerThrowsEndsItsBusyState) {
+    const GuiRef<ReaderWindow> ref(*reader);
+    const auto throwing = [] { throw std::runtime_error("boom"); };
+    testing::internal::CaptureStderr();
+
+    const int overtaken = reader->ChapterLoads().Start();
+    const int latest = reader->ChapterLoads().Start();
+    reader->BeginLoad(ReaderLoad::kChapter, QStringLiteral("正在加载 第1章"));
+    StartWorker("loading a chapter", throwing,
+                LoadFailureReport(ref, ReaderLoad::kChapter, overtaken));
+    Settle();
+    EXPECT_TRUE(TextBusy()) << "an overtaken load leaves the state to the latest";
+    StartWorker("loading a chapter", throwing,
+                LoadFailureReport(ref, ReaderLoad::kChapter, latest));
+    Settle();
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(Status(), QStringLiteral("加载章节失败：boom"));
+
+    reader->BeginLoad(ReaderLoad::kIndex, QStringLiteral("正在打开 斗破苍穹"));
+    StartWorker("loading a chapter index", throwing,
+                LoadFailureReport(ref, ReaderLoad::kIndex, reader->IndexLoads().Start()));
+    Settle();
+    EXPECT_FALSE(ListBusy());
+    EXPECT_EQ(Status(), QStringLiteral("打开书失败：boom"));
+
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("loading a chapter index: boom"), std::string::npos) << logged;
 }
 
 // The chapter text scrolled by keys, wherever the focus is but in the chapter list.
