@@ -104,7 +104,7 @@ TEST_F(HostileSiteTest, ChapterNamesOfTenKilobytesWithControlCharactersAreShownA
     EXPECT_EQ(TextBox()->toPlainText(), QString::fromUtf8("\n正文\x01\x1b[31m红\x7f\n"));
 }
 
-TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownWhole) {
+TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownAndPackedWhole) {
     constexpr size_t kPageBytes = size_t{50} << 20;
     // Paragraphs of many lengths, so that the text's line breaks fall everywhere against
     // however the program portions it.
