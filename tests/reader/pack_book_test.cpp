@@ -111,7 +111,7 @@ TEST_F(PackBookTest, FailedChaptersAreWrittenEmptyAndCounted) {
     EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")) + QStringLiteral("（2 章未能下载）"));
 }
 
-TEST_F(PackBookTest, AFailedSaveNamesThePathAndTheSystemsReason) {
+TEST_F(PackBookTest, ASaveOntoADesktopThatIsAFileNamesThePathAndTheSystemsReason) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(1));
     OpenAndSettle("/book/1/");
     const QString path = QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt"));
@@ -127,9 +127,13 @@ TEST_F(PackBookTest, AFailedSaveNamesThePathAndTheSystemsReason) {
     Pack();
     EXPECT_TRUE(Status() == failedWith(EEXIST) || Status() == failedWith(ENOTDIR))
         << Status().toStdString();
-    ASSERT_TRUE(QFile::remove(desktop));
+}
 
-    // The desktop cannot be written to (its owner, unless that is root, who may write anyway).
+TEST_F(PackBookTest, ASaveIntoAReadOnlyDesktopNamesThePathAndTheSystemsReason) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(1));
+    OpenAndSettle("/book/1/");
+    const QString path = QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt"));
+    // Read-only to its owner, unless that is root, who may write anyway.
     ASSERT_TRUE(QDir().mkpath(desktop));
     ASSERT_TRUE(QFile::setPermissions(desktop, QFile::ReadOwner | QFile::ExeOwner));
     if (::access(QFile::encodeName(desktop).constData(), W_OK) == 0) {
