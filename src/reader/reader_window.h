@@ -79,9 +79,9 @@ public:
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
 
-    LatestRequest& IndexLoads() { return loads_[0].requests; }
-    LatestRequest& ChapterLoads() { return loads_[1].requests; }
     LatestRequest& Loads(ReaderLoad load) { return Of(load).requests; }
+    LatestRequest& IndexLoads() { return Loads(ReaderLoad::kIndex); }
+    LatestRequest& ChapterLoads() { return Loads(ReaderLoad::kChapter); }
 
     // A load is under way: the status bar says status and the busy cursor shows over the
     // chapter list (index) or the text box (chapter), without blocking any input.
@@ -89,7 +89,6 @@ public:
     // The load of that kind ends: the cursor returns; the status bar says status, or, given
     // none, drops the load's own text if it still shows. Called for the latest load only.
     void EndLoad(ReaderLoad load, const QString& status = {});
-    bool IsLoading(ReaderLoad load) const { return Of(load).busy; }
     // What the status bar says.
     QString StatusText() const;
 
