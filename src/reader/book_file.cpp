@@ -1,14 +1,21 @@
 #include "reader/book_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 #include "runtime/file_write.h"
 
 namespace moying {
 namespace {
 
+// NAME_MAX of the file systems a desktop lives on.
 constexpr qsizetype kMaxNameBytes = 255;
+// QSaveFile replaces an existing file through a temporary one beside it, named like the file
+// with ".XXXXXX" appended; that name must fit as well, or every save after the first fails.
+constexpr qsizetype kReplaceSuffixBytes = 7;
 
 bool RefusedInFileName(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control ||
@@ -19,7 +26,7 @@ bool RefusedInFileName(QChar c) {
 
 QString BookFileName(const QString& title) {
     static const QString extension = QStringLiteral(".txt");
-    const qsizetype budget = kMaxNameBytes - extension.size();
+    const qsizetype budget = kMaxNameBytes - kReplaceSuffixBytes - extension.size();
     QString name;
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < title.size(); ++i) {
@@ -46,8 +53,18 @@ QString BookFilePath(const QString& desktop, const QString& title) {
     return QDir(desktop).filePath(BookFileName(title));
 }
 
-bool SaveBook(const QString& path, std::string_view bytes) {
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteBytesToFile(path, bytes);
+bool SaveBook(const QString& path, std::string_view bytes, QString* error) {
+    const std::filesystem::path directory =
+        QFile::encodeName(QFileInfo(path).absolutePath()).toStdString();
+    std::error_code made;
+    std::filesystem::create_directories(directory, made);
+    if (made) {
+        if (error != nullptr) {
+            *error = QString::fromLocal8Bit(made.message());
+        }
+        return false;
+    }
+    return WriteBytesToFile(path, bytes, error);
 }
 
 }  // namespace moying

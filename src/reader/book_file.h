@@ -8,7 +8,8 @@ namespace moying {
 
 // The title made one safe file name with ".txt" appended: path separators, control
 // characters and characters that file systems refuse become "_", a leading dot becomes "_" so
-// that the file is neither hidden nor "." or "..", and the name fits the file system's limit
+// that the file is neither hidden nor "." or "..", and the name is cut by whole characters so
+// that it, and the temporary name that replacing the file takes, fit the file system's limit
 // of 255 bytes. Chinese and every other character stay.
 QString BookFileName(const QString& title);
 
@@ -16,7 +17,8 @@ QString BookFileName(const QString& title);
 QString BookFilePath(const QString& desktop, const QString& title);
 
 // Writes the book's bytes to path in one piece, creating its directory when missing; an
-// earlier file of that name is replaced only by a complete new one. False on failure.
-bool SaveBook(const QString& path, std::string_view bytes);
+// earlier file of that name is replaced only by a complete new one. False on failure, with the
+// system's reason in error when it is given.
+bool SaveBook(const QString& path, std::string_view bytes, QString* error = nullptr);
 
 }  // namespace moying

@@ -1,16 +1,17 @@
 #include "reader/chapter_index.h"
 
 #include "reader/chapter_text.h"
+#include "reader/load_outcome.h"
 #include "reader/reader_window.h"
 #include "runtime/list_slices.h"
 #include "runtime/message_box.h"
+#include "runtime/qt_text.h"
 #include "runtime/worker.h"
 #include "state/globals.h"
 #include "text/code_page.h"
 #include "text/find_text.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
-#include "web/web_fetch.h"
 
 namespace moying {
 
@@ -27,12 +28,24 @@ const Text& NoChaptersMessage() {
 void StartLoadChapterIndex(ReaderWindow& reader) {
     IndexRequest request{GuiRef<ReaderWindow>(reader), BookIndexUrl.Get(),
                          reader.IndexLoads().Start()};
-    StartWorker("loading a chapter index",
-                [request = std::move(request)] { LoadChapterIndex(request); });
+    reader.BeginLoad(ReaderLoad::kIndex, Caption("正在打开 ") + reader.BookTitle());
+    WorkerFailureReport report =
+        LoadFailureReport(request.reader, ReaderLoad::kIndex, request.number);
+    StartWorker(
+        "loading a chapter index", [request = std::move(request)] { LoadChapterIndex(request); },
+        std::move(report));
 }
 
 void LoadChapterIndex(const IndexRequest& request) {
-    FillChapterList(CutChapterIndex(WebFetch(request.address)), request);
+    FetchFailure failure;
+    const Text page = FetchBookPage(request.address, failure);
+    if (failure.Failed()) {
+        // The list of the book shown before stays.
+        ReportFetchFailure(request.reader, ReaderLoad::kIndex, request.number, request.address,
+                           failure);
+        return;
+    }
+    FillChapterList(CutChapterIndex(page), request);
 }
 
 Text CutChapterIndex(const Text& page) {
@@ -75,6 +88,7 @@ int FillChapterList(const Text& indexText, const IndexRequest& request) {
             }
             reader.AppendChapters(std::move(slice.rows));
             if (slice.last) {
+                reader.EndLoad(ReaderLoad::kIndex);
                 if (links.empty()) {
                     // Deciding and showing in one step keeps the message with its load.
                     noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);

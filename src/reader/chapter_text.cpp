@@ -4,12 +4,12 @@
 #include <array>
 
 #include "reader/chapter_markup.h"
+#include "reader/load_outcome.h"
 #include "reader/reader_window.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
 #include "text/find_text.h"
 #include "text/text_primitives.h"
-#include "web/web_fetch.h"
 
 namespace moying {
 namespace {
@@ -19,27 +19,46 @@ constexpr qsizetype kChapterPieceLength = 100'000;
 
 }  // namespace
 
+QString TextPiece(const QString& text, qsizetype from) {
+    QString piece = text.mid(from, kChapterPieceLength);
+    // Never half a character, nor half a line break: the box takes a CR that ends one piece
+    // and the LF that starts the next for two line breaks.
+    if (piece.size() > 1 && (piece.back().isHighSurrogate() || piece.back() == u'\r')) {
+        piece.chop(1);
+    }
+    return piece;
+}
+
 void StartLoadChapterText(ReaderWindow& reader) {
     // The row is taken once, so the name shown always belongs to the text shown.
     const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
     ChapterRequest request{GuiRef<ReaderWindow>(reader), reader.ChapterAddress(row),
                            reader.ChapterName(row), reader.ChapterLoads().Start()};
-    StartWorker("loading a chapter", [request = std::move(request)] { LoadChapterText(request); });
+    reader.BeginLoad(ReaderLoad::kChapter, Caption("正在加载 ") + ToQString(request.name));
+    WorkerFailureReport report =
+        LoadFailureReport(request.reader, ReaderLoad::kChapter, request.number);
+    StartWorker(
+        "loading a chapter", [request = std::move(request)] { LoadChapterText(request); },
+        std::move(report));
 }
 
 void LoadChapterText(const ChapterRequest& request) {
-    const QString text = ToQString(ChapterTextOf(WebFetch(request.address)));
+    FetchFailure failure;
+    const Text page = FetchBookPage(request.address, failure);
+    if (failure.Failed()) {
+        // The text shown before stays.
+        ReportFetchFailure(request.reader, ReaderLoad::kChapter, request.number, request.address,
+                           failure);
+        return;
+    }
+    const QString text = ToQString(ChapterTextOf(page));
     // A huge chapter goes into the box piece by piece, each piece one step of the GUI thread,
     // so that the windows keep repainting and taking input meanwhile.
     qsizetype shown = 0;
     do {
-        QString piece = text.mid(shown, kChapterPieceLength);
-        // Never half a character, nor half a line break: the box takes a CR that ends one
-        // piece and the LF that starts the next for two line breaks.
-        if (piece.size() > 1 && (piece.back().isHighSurrogate() || piece.back() == u'\r')) {
-            piece.chop(1);
-        }
+        const QString piece = TextPiece(text, shown);
         const bool first = shown == 0;
+        const bool last = shown + piece.size() >= text.size();
         bool goOn = false;
         request.reader.Run([&](ReaderWindow& reader) {
             if (!reader.ChapterLoads().IsLatest(request.number)) {
@@ -50,6 +69,10 @@ void LoadChapterText(const ChapterRequest& request) {
                 goOn = true;
             } else {
                 goOn = reader.AppendChapterText(piece);
+            }
+            // Packing may have taken the box over: the load ends there as well.
+            if (last || !goOn) {
+                reader.EndLoad(ReaderLoad::kChapter);
             }
         });
         if (!goOn) {

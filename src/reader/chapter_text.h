@@ -1,6 +1,7 @@
 // The text of one chapter: its page cut and cleaned into the text box, and the type size.
 #pragma once
 
+#include <QString>
 #include <span>
 
 #include "runtime/gui_ref.h"
@@ -17,6 +18,10 @@ struct ChapterRequest {
     Text name;       // the chapter's name, shown with its text
     int number = 0;  // from ReaderWindow::ChapterLoads
 };
+
+// The piece of text from position from that the text box takes in one step of the GUI thread
+// (about 20 ms of laying out): never half a character, nor a CR without the LF after it.
+QString TextPiece(const QString& text, qsizetype from);
 
 // GUI thread: numbers a new chapter load for the row named by the row-index label and starts
 // LoadChapterText for it on a worker.

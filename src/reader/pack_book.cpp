@@ -6,6 +6,7 @@
 #include "reader/chapter_markup.h"
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
+#include "reader/load_outcome.h"
 #include "reader/navigation.h"
 #include "reader/reader_window.h"
 #include "runtime/desktop.h"
@@ -23,10 +24,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
+std::function<void(const PackJob&)>& TestPackRoutine() {
+    static std::function<void(const PackJob&)> routine;
+    return routine;
+}
+
+// What the packing worker runs: RunPackBook, unless a test put a routine of its own.
+std::function<void(const PackJob&)> PackRoutine() {
+    if (TestPackRoutine()) {
+        return TestPackRoutine();
+    }
+    return RunPackBook;
+}
+
 // What the status bar says once the book is written, or could not be.
-QString CompletionText(const QString& path, bool written, int failed) {
+QString CompletionText(const QString& path, bool written, const QString& error, int failed) {
     if (!written) {
-        return Caption("保存失败：") + path;
+        return Caption("保存失败：") + path + Caption("（") + error + Caption("）");
     }
     QString text = Caption("下载完成，请到桌面查看：") + path;
     if (failed > 0) {
@@ -75,7 +89,12 @@ void PackBook(ReaderWindow& reader) {
         job.chapters.push_back({reader.ChapterName(row), reader.ChapterAddress(row)});
     }
     reader.BeginPacking(count);
-    StartWorker("packing a book", [job = std::move(job)] { RunPackBook(job); });
+    WorkerFailureReport report = [window = job.reader](const std::string& error) {
+        window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
+    };
+    StartWorker(
+        "packing a book", [job = std::move(job), routine = PackRoutine()] { routine(job); },
+        std::move(report));
 }
 
 void RunPackBook(const PackJob& job) {
@@ -92,9 +111,16 @@ void RunPackBook(const PackJob& job) {
                 return true;
             }
             shown = now;
-            const bool reached = job.reader.Run([&](ReaderWindow& reader) {
-                reader.ShowPackedChapters(pending, chapter.name, done);
-            });
+            // A huge chapter goes over in pieces, as a chapter that is read does.
+            bool reached = true;
+            qsizetype from = 0;
+            do {
+                const QString piece = TextPiece(pending, from);
+                reached = job.reader.Run([&](ReaderWindow& reader) {
+                    reader.ShowPackedChapters(piece, chapter.name, done);
+                });
+                from += piece.size();
+            } while (reached && from < pending.size());
             pending.clear();
             return reached;
         });
@@ -103,9 +129,14 @@ void RunPackBook(const PackJob& job) {
         return;
     }
     const QString path = BookFilePath(job.desktop, job.title);
-    const bool written = SaveBook(path, book.bytes);
-    const QString status = CompletionText(path, written, book.failed);
+    QString error;
+    const bool written = SaveBook(path, book.bytes, &error);
+    const QString status = CompletionText(path, written, error, book.failed);
     job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
+}
+
+void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine) {
+    TestPackRoutine() = std::move(routine);
 }
 
 void ShowCacheNotice() {

@@ -47,6 +47,10 @@ void PackBook(ReaderWindow& reader);
 // Worker: packs the job's chapters, showing each in the reader, and writes the file.
 void RunPackBook(const PackJob& job);
 
+// Tests only, on the GUI thread: packing runs routine on its worker in place of RunPackBook,
+// so that a worker that fails can be tried; an empty routine puts RunPackBook back.
+void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine);
+
 // GUI thread: "全部缓存", which only says that it is not there yet.
 void ShowCacheNotice();
 

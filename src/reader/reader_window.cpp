@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -146,6 +147,9 @@ void ReaderWindow::CreateControls() {
     statusBar_->addPermanentWidget(packProgress_);
     packProgress_->hide();
 
+    Of(ReaderLoad::kIndex).shows = chapterList_;
+    Of(ReaderLoad::kChapter).shows = textBox_;
+
     PlaceResizableControls();
 }
 
@@ -165,7 +169,8 @@ void ReaderWindow::WireEvents() {
     connect(nextButton_, &QPushButton::clicked, this, [this] { NextChapter(*this); });
 
     // Keys a reader expects: Ctrl+Plus and Ctrl+Minus change the type size; Left and Right
-    // turn the page wherever the focus is, but in the chapter list.
+    // turn the page, and the paging keys scroll the text, wherever the focus is but in the
+    // chapter list, where they keep their meaning for the list.
     for (const QKeySequence& keys :
          {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
@@ -173,6 +178,7 @@ void ReaderWindow::WireEvents() {
     }
     connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
             [this] { ChangeTypeSize(*this, -1); });
+    installEventFilter(this);
     for (QWidget* control : findChildren<QWidget*>()) {
         if (control != chapterList_ && !chapterList_->isAncestorOf(control)) {
             control->installEventFilter(this);
@@ -181,7 +187,11 @@ void ReaderWindow::WireEvents() {
 }
 
 bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // A key the chapter list leaves unused travels on to the window: it stays the list's.
+    const QWidget* focus = focusWidget();
+    const bool inList =
+        focus != nullptr && (focus == chapterList_ || chapterList_->isAncestorOf(focus));
+    if (event->type() == QEvent::KeyPress && !inList) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
             if (key->key() == Qt::Key_Left) {
@@ -193,8 +203,36 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        if (ScrollTextFor(*key)) {
+            return true;
+        }
     }
     return Window::eventFilter(watched, event);
+}
+
+bool ReaderWindow::ScrollTextFor(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    if (modifiers == Qt::NoModifier) {
+        if (key.key() == Qt::Key_PageUp) {
+            action = QAbstractSlider::SliderPageStepSub;
+        } else if (key.key() == Qt::Key_PageDown || key.key() == Qt::Key_Space) {
+            action = QAbstractSlider::SliderPageStepAdd;
+        }
+    } else if (modifiers == Qt::ShiftModifier && key.key() == Qt::Key_Space) {
+        action = QAbstractSlider::SliderPageStepSub;
+    } else if (modifiers == Qt::ControlModifier) {
+        if (key.key() == Qt::Key_Home) {
+            action = QAbstractSlider::SliderToMinimum;
+        } else if (key.key() == Qt::Key_End) {
+            action = QAbstractSlider::SliderToMaximum;
+        }
+    }
+    if (action == QAbstractSlider::SliderNoAction) {
+        return false;
+    }
+    textBox_->verticalScrollBar()->triggerAction(action);
+    return true;
 }
 
 void ReaderWindow::PlaceResizableControls() {
@@ -367,6 +405,47 @@ void ReaderWindow::AppendToTextBox(const QString& text) {
 
 void ReaderWindow::SetStatus(const QString& text) {
     statusText_->setText(text);
+}
+
+QString ReaderWindow::StatusText() const {
+    return statusText_->text();
+}
+
+void ReaderWindow::BeginLoad(ReaderLoad load, const QString& status) {
+    Q_ASSERT(IsGuiThread());
+    LoadState& state = Of(load);
+    // The viewport may carry a cursor of its own (the text box's I-beam), which comes back.
+    QWidget* viewport = state.shows->viewport();
+    if (!state.busy) {
+        state.viewportHadCursor = viewport->testAttribute(Qt::WA_SetCursor);
+        state.viewportCursor = viewport->cursor();
+    }
+    state.busy = true;
+    state.status = status;
+    state.shows->setCursor(Qt::BusyCursor);
+    viewport->setCursor(Qt::BusyCursor);
+    SetStatus(status);
+}
+
+void ReaderWindow::EndLoad(ReaderLoad load, const QString& status) {
+    Q_ASSERT(IsGuiThread());
+    LoadState& state = Of(load);
+    if (state.busy) {
+        state.shows->unsetCursor();
+        QWidget* viewport = state.shows->viewport();
+        if (state.viewportHadCursor) {
+            viewport->setCursor(state.viewportCursor);
+        } else {
+            viewport->unsetCursor();
+        }
+    }
+    if (!status.isEmpty()) {
+        SetStatus(status);
+    } else if (state.busy && statusText_->text() == state.status) {
+        SetStatus({});
+    }
+    state.busy = false;
+    state.status.clear();
 }
 
 }  // namespace moying

@@ -4,6 +4,7 @@
 // all of them run on the GUI thread.
 #pragma once
 
+#include <QCursor>
 #include <QString>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "runtime/window.h"
 #include "text/text.h"
 
+class QAbstractScrollArea;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -19,6 +22,9 @@ class QPushButton;
 class QStatusBar;
 
 namespace moying {
+
+// The reader's two kinds of load; each kind has its latest request and its busy state.
+enum class ReaderLoad { kIndex, kChapter };
 
 class ReaderWindow : public Window {
     Q_OBJECT
@@ -73,8 +79,18 @@ public:
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
 
-    LatestRequest& IndexLoads() { return indexLoads_; }
-    LatestRequest& ChapterLoads() { return chapterLoads_; }
+    LatestRequest& Loads(ReaderLoad load) { return Of(load).requests; }
+    LatestRequest& IndexLoads() { return Loads(ReaderLoad::kIndex); }
+    LatestRequest& ChapterLoads() { return Loads(ReaderLoad::kChapter); }
+
+    // A load is under way: the status bar says status and the busy cursor shows over the
+    // chapter list (index) or the text box (chapter), without blocking any input.
+    void BeginLoad(ReaderLoad load, const QString& status);
+    // The load of that kind ends: the cursor returns; the status bar says status, or, given
+    // none, drops the load's own text if it still shows. Called for the latest load only.
+    void EndLoad(ReaderLoad load, const QString& status = {});
+    // What the status bar says.
+    QString StatusText() const;
 
 protected:
     // The close box only hides the reader and brings its owner back.
@@ -89,6 +105,21 @@ private:
     void ReturnToOwner();
     void SetStatus(const QString& text);
     void AppendToTextBox(const QString& text);
+    // Scrolls the text box for a reading key; false for any other key.
+    bool ScrollTextFor(const QKeyEvent& key);
+
+    struct LoadState {
+        LatestRequest requests;
+        QAbstractScrollArea* shows = nullptr;  // where the busy cursor shows
+        bool busy = false;
+        bool viewportHadCursor = false;
+        QCursor viewportCursor;
+        QString status;
+    };
+    LoadState& Of(ReaderLoad load) { return loads_[load == ReaderLoad::kIndex ? 0 : 1]; }
+    const LoadState& Of(ReaderLoad load) const {
+        return loads_[load == ReaderLoad::kIndex ? 0 : 1];
+    }
 
     // Owned by this window as their Qt parent.
     QPushButton* orderButton_ = nullptr;
@@ -114,8 +145,7 @@ private:
     Text indexAddress_;
     bool packing_ = false;
     bool textBoxShowsPack_ = false;
-    LatestRequest indexLoads_;
-    LatestRequest chapterLoads_;
+    LoadState loads_[2];
 };
 
 }  // namespace moying

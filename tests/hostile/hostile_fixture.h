@@ -10,7 +10,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +57,7 @@ protected:
     }
 
     void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
         site.Release();
         books.Release();
         // Ends a stalled connection, so that the fetch waiting on it returns.
@@ -79,6 +83,7 @@ protected:
     ReaderWindow* Reader() const { return window->Reader(); }
     ListView* Chapters() const { return Find<ListView>(*Reader(), "超级列表框1"); }
     QString Title() const { return Find<QLabel>(*Reader(), "标签1")->text(); }
+    QString Status() const { return Reader()->StatusText(); }
     std::string RowLabel() const { return Find<QLabel>(*Reader(), "标签2")->text().toStdString(); }
     QPlainTextEdit* TextBox() const { return Find<QPlainTextEdit>(*Reader(), "编辑框1"); }
     QPushButton* ReaderButton(const char* name) const { return Find<QPushButton>(*Reader(), name); }
@@ -118,6 +123,15 @@ protected:
         const QPoint at = Chapters()->visualRect(Chapters()->model()->index(row, 1)).center();
         QTest::mouseClick(Chapters()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(Chapters()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Packed books go to a desktop inside home until the test ends.
+    static bool UseDesktopIn(const QTemporaryDir& home) {
+        std::ofstream dirs((home.path() + QStringLiteral("/user-dirs.dirs")).toStdString());
+        dirs << "XDG_DESKTOP_DIR=\"" << home.path().toStdString() << "/desktop\"\n";
+        dirs.close();
+        return home.isValid() && dirs.good() &&
+               setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1) == 0;
     }
 
     // Waits until every worker has returned, without touching the windows' contents.

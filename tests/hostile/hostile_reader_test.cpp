@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <chrono>
 #include <thread>
@@ -103,40 +104,50 @@ TEST_F(HostileSiteTest, ChapterNamesOfTenKilobytesWithControlCharactersAreShownA
     EXPECT_EQ(TextBox()->toPlainText(), QString::fromUtf8("\n正文\x01\x1b[31m红\x7f\n"));
 }
 
-TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownWhole) {
+// A chapter page of 50 MB and the text the box must show of it.
+struct HugeChapter {
+    std::string page;
+    QString text;
+};
+
+HugeChapter FiftyMegabyteChapter() {
     constexpr size_t kPageBytes = size_t{50} << 20;
     // Paragraphs of many lengths, so that the text's line breaks fall everywhere against
     // however the program portions it.
     const std::string sentence = Gbk("长夜漫漫，灯下读书。");  // 10 characters
     std::string content;
     content.reserve(kPageBytes);
-    QString expected;
-    expected.reserve(static_cast<qsizetype>(kPageBytes / 2));
+    HugeChapter chapter;
+    chapter.text.reserve(static_cast<qsizetype>(kPageBytes / 2));
     const QString sentenceShown = ToQString(sentence);
     for (int paragraph = 0; content.size() < kPageBytes; ++paragraph) {
         content += "<p>";
-        expected += u'\n';
+        chapter.text += u'\n';
         for (int i = 0; i <= paragraph % 37; ++i) {
             content += sentence;
-            expected += sentenceShown;
+            chapter.text += sentenceShown;
         }
         // Odd lengths as well as even ones.
         for (int i = 0; i < paragraph % 3; ++i) {
             content += '!';
-            expected += u'!';
+            chapter.text += u'!';
         }
         content += "</p>";
-        expected += u'\n';
+        chapter.text += u'\n';
     }
-    const std::string page = ChapterPage(content);
-    content.clear();
-    content.shrink_to_fit();
-    books.SetPage("/big/1.html", page);
+    chapter.page = ChapterPage(content);
+    return chapter;
+}
+
+TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownWhole) {
+    const HugeChapter chapter = FiftyMegabyteChapter();
+    books.SetPage("/big/1.html", chapter.page);
     books.SetPage("/big/", IndexPage({{"/big/1.html", Gbk("巨章")}}));
 
     // The page passes through the server, the fetch, the cut, the clean-up and two UTF-16
     // copies before the text box holds it: about five times its size at the peak.
-    ScenarioWatch watch("chapter page of 50 MB", 8 * static_cast<std::int64_t>(page.size()));
+    ScenarioWatch watch("chapter page of 50 MB",
+                        8 * static_cast<std::int64_t>(chapter.page.size()));
     ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/big/", "巨书"));
     Settle(90000);
     // The user reads on at the end of the chapter.
@@ -146,8 +157,39 @@ TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsShownWhole) {
 
     EXPECT_EQ(Title(), QStringLiteral("巨章"));
     const QString shown = TextBox()->toPlainText();
+    EXPECT_EQ(shown.size(), chapter.text.size());
+    EXPECT_TRUE(shown == chapter.text) << "the text shown differs from the chapter's";
+}
+
+TEST_F(HostileSiteTest, AChapterPageOfFiftyMegabytesIsPackedWhole) {
+    QTemporaryDir home;
+    ASSERT_TRUE(UseDesktopIn(home));
+    const HugeChapter chapter = FiftyMegabyteChapter();
+    books.SetPage("/big/1.html", ChapterPage(Gbk("<p>序。</p>")));
+    books.SetPage("/big/2.html", chapter.page);
+    books.SetPage("/big/", IndexPage({{"/big/1.html", Gbk("序章")}, {"/big/2.html", Gbk("巨章")}}));
+    ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/big/", "巨书"));
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("序章"));
+
+    // The book grows in the text box, the huge chapter's block as well: its name, two line
+    // breaks, its text, two more. The page passes through the fetch, the cut and the clean-up
+    // into the book's bytes, which are kept to the end as the text box's UTF-16 copy is: about
+    // seven times its size at the peak.
+    ScenarioWatch watch("chapter page of 50 MB packed",
+                        10 * static_cast<std::int64_t>(chapter.page.size()));
+    ReaderButton("按钮2")->click();  // 打包
+    ASSERT_TRUE(WaitUntil([&] { return ReaderButton("按钮2")->isEnabled(); }, 90000));
+    TextBox()->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    watch.Finish();
+
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("下载完成"))) << Status().toStdString();
+    const QString shown = TextBox()->toPlainText();
+    const QString expected =
+        QStringLiteral("序章\n\n\n序。\n\n\n巨章\n\n") + chapter.text + QStringLiteral("\n\n");
     EXPECT_EQ(shown.size(), expected.size());
-    EXPECT_TRUE(shown == expected) << "the text shown differs from the chapter's";
+    EXPECT_TRUE(shown == expected) << "the packed text shown differs from the book's";
 }
 
 // Replies that break an index or a chapter load part-way, each served by the raw server.

@@ -52,6 +52,11 @@ void BookSite::SetPage(const std::string& path, const std::string& body,
     pages_[path] = {body, contentType};
 }
 
+void BookSite::RemovePage(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    pages_.erase(path);
+}
+
 void BookSite::Hold(const std::string& path) {
     std::lock_guard lock(mutex_);
     held_.push_back(path);
@@ -61,6 +66,14 @@ void BookSite::Release() {
     {
         std::lock_guard lock(mutex_);
         held_.clear();
+    }
+    released_.notify_all();
+}
+
+void BookSite::Release(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        std::erase(held_, path);
     }
     released_.notify_all();
 }

@@ -27,9 +27,12 @@ public:
     // The reply for path; unknown paths get 404 with an empty body.
     void SetPage(const std::string& path, const std::string& body,
                  const std::string& contentType = "text/html");
+    // Unknown from now on: its replies are 404.
+    void RemovePage(const std::string& path);
     // Replies for path wait until Release.
     void Hold(const std::string& path);
     void Release();
+    void Release(const std::string& path);
 
     // The paths asked for so far, in order of arrival.
     std::vector<std::string> Requests() const;

@@ -1,5 +1,11 @@
-// The reader's parsing of outside pages: index links, chapter content, the book's file name.
+// The reader's parsing of outside pages: index links, chapter content, the book's file name
+// and its saving.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <vector>
 
 #include "gbk.h"
 #include "reader/book_file.h"
@@ -81,16 +87,47 @@ TEST(BookFileName, IsOneSafeNameThatKeepsTheTitle) {
     for (const Case& c : cases) {
         EXPECT_EQ(BookFileName(c.title), c.name) << c.title.toStdString();
     }
-    // Long titles are cut by whole characters to the file system's 255 bytes.
+    // Long titles are cut by whole characters, leaving room within the file system's 255 bytes
+    // for the temporary name that replacing the file takes (7 bytes more).
     const QString name = BookFileName(QString(300, QChar(u'书')));
-    EXPECT_EQ(name, QString(83, QChar(u'书')) + QStringLiteral(".txt"));
+    EXPECT_EQ(name, QString(81, QChar(u'书')) + QStringLiteral(".txt"));
     const QString emoji =
         BookFileName(QString(40, QChar(u'a')) + QString::fromUtf8("\U0001F600").repeated(100));
-    EXPECT_LE(emoji.toUtf8().size(), 255);
+    EXPECT_LE(emoji.toUtf8().size(), 248);
     EXPECT_FALSE(emoji.chopped(4).back().isHighSurrogate());
     // Always a name inside the desktop.
     EXPECT_EQ(BookFilePath(QStringLiteral("/home/u/桌面"), QStringLiteral("../../etc/passwd")),
               QStringLiteral("/home/u/桌面/_._.._etc_passwd.txt"));
+}
+
+// The name's budget is tried against the file system: every title of a length around the edge
+// is saved, then saved again over its file, which replaces it.
+TEST(SaveBook, SavesLongTitlesAgainOverTheirFile) {
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    const QString smile = QString::fromUtf8("\U0001F600");
+    std::vector<QString> titles;
+    for (int n = 240; n <= 256; ++n) {
+        titles.push_back(QString(n, QChar(u'a')));
+    }
+    for (int n = 78; n <= 86; ++n) {
+        titles.push_back(QString(n, QChar(u'书')));
+        titles.push_back(QStringLiteral("a") + QString(n, QChar(u'书')));
+        titles.push_back(QStringLiteral("ab") + QString(n, QChar(u'书')));
+    }
+    for (int n = 58; n <= 64; ++n) {
+        titles.push_back(QStringLiteral("abc") + smile.repeated(n));
+    }
+    for (const QString& title : titles) {
+        const QString path = BookFilePath(desktop.path(), title);
+        SCOPED_TRACE(QFileInfo(path).fileName().toUtf8().size());
+        QString error;
+        ASSERT_TRUE(SaveBook(path, "first", &error)) << error.toStdString();
+        ASSERT_TRUE(SaveBook(path, "second", &error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArrayLiteral("second"));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // Packing a whole book into one GBK file on the desktop.
+#include "reader/pack_book.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QProgressBar>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "reader/reader_fixture.h"
 
@@ -118,16 +124,62 @@ TEST_F(PackBookTest, FailedChaptersAreWrittenEmptyAndCounted) {
     EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")) + QStringLiteral("（2 章未能下载）"));
 }
 
-TEST_F(PackBookTest, AFailedWriteIsShown) {
+TEST_F(PackBookTest, ASaveOntoADesktopThatIsAFileNamesThePathAndTheSystemsReason) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(1));
     OpenAndSettle("/book/1/");
+    const QString path = QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt"));
+    const auto failedWith = [&](int error) {
+        return QStringLiteral("保存失败：") + path + QStringLiteral("（") +
+               QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("）");
+    };
+
     // The desktop is a file: nothing can be written into it.
     QFile blocker(desktop);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Pack();
-    EXPECT_EQ(Status(), QStringLiteral("保存失败：") +
-                            QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt")));
+    EXPECT_TRUE(Status() == failedWith(EEXIST) || Status() == failedWith(ENOTDIR))
+        << Status().toStdString();
+}
+
+TEST_F(PackBookTest, ASaveIntoAReadOnlyDesktopNamesThePathAndTheSystemsReason) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(1));
+    OpenAndSettle("/book/1/");
+    const QString path = QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt"));
+    // Read-only to its owner, unless that is root, who may write anyway.
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    ASSERT_TRUE(QFile::setPermissions(desktop, QFile::ReadOwner | QFile::ExeOwner));
+    if (::access(QFile::encodeName(desktop).constData(), W_OK) == 0) {
+        QFile::setPermissions(desktop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "a read-only directory is writable to this user";
+    }
+    Pack();
+    QFile::setPermissions(desktop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("保存失败：") + path + QStringLiteral("（")))
+        << Status().toStdString();
+    EXPECT_GT(Status().size(), QStringLiteral("保存失败：（）").size() + path.size());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PackBookTest, APackingWorkerThatThrowsLeavesTheReaderUsable) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    OpenAndSettle("/book/1/");
+    SetPackRoutineForTesting([](const PackJob&) { throw std::bad_alloc(); });
+    testing::internal::CaptureStderr();
+    Pack();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    SetPackRoutineForTesting({});
+
+    EXPECT_NE(logged.find("packing a book"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("std::bad_alloc"), std::string::npos) << logged;
+    EXPECT_EQ(Status(), QStringLiteral("打包失败：std::bad_alloc"));
+    EXPECT_TRUE(Control<QProgressBar>("打包进度")->isHidden());
+    EXPECT_FALSE(reader->IsPacking());
+
+    // The next packing runs as ever.
+    Pack();
+    EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")));
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")).substr(0, 5), Gbk("第1章"));
 }
 
 TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {

@@ -1,7 +1,11 @@
 // A reader window against a loopback book site, with the steps a user takes.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +15,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gbk.h"
 #include "reader/book_site.h"
 #include "reader/chapter_index.h"
+#include "reader/load_outcome.h"
 #include "reader/reader_window.h"
 #include "runtime/gui_test_support.h"
 #include "runtime/list_view.h"
@@ -55,8 +62,11 @@ protected:
 
     // Opens the book whose index page is at path, as the search window does.
     void OpenBook(const std::string& path, const char* titleUtf8 = "斗破苍穹") {
-        reader->ShowBook(Gbk(titleUtf8));
-        BookIndexUrl.Set(site.Base() + path);
+        OpenBookAt(site.Base() + path, titleUtf8);
+    }
+    void OpenBookAt(const std::string& address, const char* titleUtf8 = "斗破苍穹") {
+        reader->ShowBook(Gbk(titleUtf8), Gbk(siteNameUtf8));
+        BookIndexUrl.Set(address);
         StartLoadChapterIndex(*reader);
     }
 
@@ -89,6 +99,10 @@ protected:
     std::string RowLabel() const { return Control<QLabel>("标签2")->text().toStdString(); }
     QString ShownText() const { return Control<QPlainTextEdit>("编辑框1")->toPlainText(); }
     QString Status() const { return Control<QLabel>("状态文本")->text(); }
+    QPlainTextEdit* TextBox() const { return Control<QPlainTextEdit>("编辑框1"); }
+    // The busy cursor shows over the chapter list or the text box.
+    bool ListBusy() const { return List()->viewport()->cursor().shape() == Qt::BusyCursor; }
+    bool TextBusy() const { return TextBox()->viewport()->cursor().shape() == Qt::BusyCursor; }
 
     // The "序" column from row 0 down.
     std::vector<std::string> Numbers() const {
@@ -127,7 +141,35 @@ protected:
         return file.readAll().toStdString();
     }
 
+    // What the reader says when a fetch of address fails, as the web layer tells why; the site
+    // is named siteNameUtf8, or by the address's host when that is empty.
+    std::string FailureMessage(const std::string& address) const {
+        FetchFailure failure;
+        // Fetching is no work of the GUI thread.
+        std::thread([&] { FetchBookPage(address, failure); }).join();
+        EXPECT_TRUE(failure.Failed()) << address;
+        const Text siteName = siteNameUtf8.empty()
+                                  ? Text(QUrl(QString::fromStdString(address)).host().toStdString())
+                                  : Gbk(siteNameUtf8);
+        return Utf8(FetchFailureMessage(siteName, failure));
+    }
+
+    // A loopback address where nothing listens: connecting is refused.
+    static std::string RefusingAddress() {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), size);
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(socket);
+        return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/book/";
+    }
+
     BookSite site;
+    // The site the books opened come from, as the search window names it.
+    std::string siteNameUtf8;
     QTemporaryDir home;
     QString desktop;
     std::unique_ptr<Window> owner;

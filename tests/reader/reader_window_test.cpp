@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <stdexcept>
 
 #include "reader/chapter_text.h"
 #include "reader/reader_fixture.h"
@@ -137,8 +139,9 @@ TEST_F(ReaderTest, ADoubleClickLoadsTheSelectedChapterOnly) {
 TEST_F(ReaderTest, ABookWithoutChaptersEmptiesTheListAndSaysSo) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(2));
     site.SetPage("/empty/", Gbk("<html>正文<p>暂无章节</p></html>"));
+    site.SetPage("/unmarked/", Gbk("<html><dd><a href=\"1.html\">第1章</a></dd></html>"));
     OpenAndSettle("/book/1/");
-    for (const char* path : {"/empty/", "/missing/"}) {
+    for (const char* path : {"/empty/", "/unmarked/"}) {
         OpenBook(path);
         ExpectNotice("未找到内容，请重试或更换关键词", "信息：", QMessageBox::Critical);
         Settle();
@@ -147,6 +150,203 @@ TEST_F(ReaderTest, ABookWithoutChaptersEmptiesTheListAndSaysSo) {
         EXPECT_EQ(RowLabel(), "0");
         EXPECT_EQ(Title(), QStringLiteral("第1章"));
     }
+}
+
+TEST_F(ReaderTest, AnIndexThatCannotBeFetchedSaysWhyAndKeepsTheBookShown) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    OpenAndSettle("/book/1/");
+    const QString text = ShownText();
+    struct Case {
+        const char* siteName;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"资源站1", RefusingAddress()},
+        {"资源站2", site.Base() + "/missing/"},  // 404
+        {"", site.Base() + "/missing/"},         // a book from no named site: its host
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        siteNameUtf8 = c.siteName;
+        const std::string message = FailureMessage(c.address);
+        OpenBookAt(c.address, "坏书");
+        ExpectNotice(message.c_str(), "信息：", QMessageBox::Critical);
+        Settle();
+        EXPECT_EQ(Status(), QString::fromStdString(message));
+        EXPECT_FALSE(ListBusy());
+        // The book shown before stays: its list, its row and its chapter.
+        EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(RowLabel(), "0");
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+        EXPECT_EQ(ShownText(), text);
+    }
+    EXPECT_TRUE(FailureMessage(RefusingAddress()).starts_with("无法连接"));
+    siteNameUtf8 = "资源站2";
+    EXPECT_EQ(FailureMessage(site.Base() + "/missing/"), "资源站2 返回错误 404");
+}
+
+TEST_F(ReaderTest, AChapterThatCannotBeFetchedSaysWhyAndKeepsTheTextShown) {
+    siteNameUtf8 = "资源站1";
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    site.RemovePage("/book/1/2.html");
+    OpenAndSettle("/book/1/");
+    const std::string message = FailureMessage(site.Base() + "/book/1/2.html");
+    EXPECT_EQ(message, "资源站1 返回错误 404");
+
+    DoubleClickRow(1);
+    ExpectNotice(message.c_str(), "信息：", QMessageBox::Critical);
+    Settle();
+    EXPECT_EQ(Status(), QString::fromStdString(message));
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
+
+    // An overtaken load that fails says nothing: the latest one owns the window.
+    site.Hold("/book/1/2.html");
+    DoubleClickRow(1);
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 2; }));
+    DoubleClickRow(2);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第3章"); }));
+    site.Release();
+    Settle();
+    EXPECT_TRUE(OpenMessageBoxes().empty());
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n"));
+}
+
+TEST_F(ReaderTest, LoadsShowThatTheyAreBusyUntilTheyEnd) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    const QCursor textCursor = TextBox()->viewport()->cursor();
+
+    // An index load, then the chapter load it starts.
+    site.Hold("/book/1/");
+    site.Hold("/book/1/1.html");
+    OpenBook("/book/1/");
+    EXPECT_EQ(Status(), QStringLiteral("正在打开 斗破苍穹"));
+    EXPECT_TRUE(ListBusy());
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no input is blocked";
+    site.Release("/book/1/");
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/1.html") == 1; }));
+    EXPECT_FALSE(ListBusy());
+    EXPECT_TRUE(TextBusy());
+    EXPECT_EQ(Status(), QStringLiteral("正在加载 第1章"));
+    site.Release();
+    Settle();
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(TextBox()->viewport()->cursor().shape(), textCursor.shape());
+    EXPECT_EQ(Status(), QString());
+
+    // A chapter load replaced by a newer one: the newer one owns the state.
+    site.Hold("/book/1/2.html");
+    site.Hold("/book/1/3.html");
+    DoubleClickRow(1);
+    EXPECT_EQ(Status(), QStringLiteral("正在加载 第2章"));
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
+    DoubleClickRow(2);
+    EXPECT_EQ(Status(), QStringLiteral("正在加载 第3章"));
+    site.Release("/book/1/2.html");
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 1; }));
+    EXPECT_TRUE(TextBusy()) << "the overtaken load ended, the newer one goes on";
+    EXPECT_EQ(Status(), QStringLiteral("正在加载 第3章"));
+    site.Release();
+    Settle();
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+
+    // A failed index load ends its busy state as well (the box is checked elsewhere).
+    OpenBook("/missing/");
+    EXPECT_TRUE(ListBusy());
+    ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
+    EXPECT_FALSE(ListBusy());
+    EXPECT_EQ(Status(), QStringLiteral("127.0.0.1 返回错误 404"));
+}
+
+// A load whose worker throws ends as any failed load does, if it is still the latest.
+TEST_F(ReaderTest, ALoadWhoseWorkerThrowsEndsItsBusyState) {
+    const GuiRef<ReaderWindow> ref(*reader);
+    const auto throwing = [] { throw std::runtime_error("boom"); };
+    testing::internal::CaptureStderr();
+
+    const int overtaken = reader->ChapterLoads().Start();
+    const int latest = reader->ChapterLoads().Start();
+    reader->BeginLoad(ReaderLoad::kChapter, QStringLiteral("正在加载 第1章"));
+    StartWorker("loading a chapter", throwing,
+                LoadFailureReport(ref, ReaderLoad::kChapter, overtaken));
+    Settle();
+    EXPECT_TRUE(TextBusy()) << "an overtaken load leaves the state to the latest";
+    StartWorker("loading a chapter", throwing,
+                LoadFailureReport(ref, ReaderLoad::kChapter, latest));
+    Settle();
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(Status(), QStringLiteral("加载章节失败：boom"));
+
+    reader->BeginLoad(ReaderLoad::kIndex, QStringLiteral("正在打开 斗破苍穹"));
+    StartWorker("loading a chapter index", throwing,
+                LoadFailureReport(ref, ReaderLoad::kIndex, reader->IndexLoads().Start()));
+    Settle();
+    EXPECT_FALSE(ListBusy());
+    EXPECT_EQ(Status(), QStringLiteral("打开书失败：boom"));
+
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("loading a chapter index: boom"), std::string::npos) << logged;
+}
+
+// The chapter text scrolled by keys, wherever the focus is but in the chapter list.
+TEST_F(ReaderTest, PagingKeysScrollTheTextOutsideTheChapterList) {
+    std::vector<TestChapter> chapters = NumberedChapters(40);
+    for (int i = 0; i < 300; ++i) {
+        chapters[0].content += "<p>长夜漫漫，灯下读书。</p>";
+    }
+    ServeGbkBook(site, "/book/1/", chapters);
+    reader->show();
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader.get()));
+    OpenBook("/book/1/");
+    // Listed from the last chapter: show chapter 1, the long one.
+    Settle();
+    DoubleClickRow(39);
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第1章"));
+    QScrollBar* bar = TextBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->pageStep());
+
+    struct Where {
+        const char* name;
+        QWidget* focus;
+    };
+    const Where places[] = {
+        {"返回主程序", Button("返回主程序")},  // Space would press it
+        {"上一章", Button("上一章")},
+        {"text box", TextBox()},
+        {"window", reader.get()},
+    };
+    for (const Where& w : places) {
+        SCOPED_TRACE(w.name);
+        w.focus->setFocus();
+        bar->setValue(0);
+        QTest::keyClick(w.focus, Qt::Key_PageDown);
+        EXPECT_EQ(bar->value(), bar->pageStep());
+        QTest::keyClick(w.focus, Qt::Key_Space);
+        EXPECT_EQ(bar->value(), 2 * bar->pageStep());
+        QTest::keyClick(w.focus, Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), bar->pageStep());
+        QTest::keyClick(w.focus, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        QTest::keyClick(w.focus, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(reader->isVisible());
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    }
+    EXPECT_EQ(RunningWorkerCount(), 0) << "no key turned the page";
+
+    // In the chapter list the keys keep their meaning for the list.
+    List()->setFocus();
+    List()->setCurrentIndex(List()->model()->index(0, 0));
+    QTest::keyClick(List(), Qt::Key_PageDown);
+    QTest::keyClick(List(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(List()->currentIndex().row(), 39);
 }
 
 TEST_F(ReaderTest, RelativeLinksAndUtf8PagesReadAsTheSiteMeantThem) {

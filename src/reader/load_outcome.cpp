@@ -1,0 +1,56 @@
+#include "reader/load_outcome.h"
+
+#include <QUrl>
+#include <optional>
+
+#include "runtime/message_box.h"
+#include "runtime/qt_text.h"
+#include "web/web_fetch.h"
+
+namespace moying {
+
+Text FetchBookPage(const Text& address, FetchFailure& failure) {
+    return WebFetch(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
+                    nullptr, nullptr, nullptr, std::nullopt, &failure);
+}
+
+Text SiteNameFor(const ReaderWindow& reader, const Text& address) {
+    if (!reader.SiteName().empty()) {
+        return reader.SiteName();
+    }
+    return ToText(QUrl(ToQString(address)).host());
+}
+
+void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
+                        const Text& address, const FetchFailure& failure) {
+    MessageBoxHandle box;
+    reader.Run([&](ReaderWindow& window) {
+        // Deciding and showing in one step keeps the message with its load.
+        if (!window.Loads(load).IsLatest(number)) {
+            return;
+        }
+        const Text message = FetchFailureMessage(SiteNameFor(window, address), failure);
+        window.EndLoad(load, ToQString(message));
+        box = OpenMessageBox(message, MessageIcon::kError);
+    });
+    box.WaitUntilClosed();
+}
+
+WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, ReaderLoad load,
+                                      int number) {
+    return [reader, load, number](const std::string& error) {
+        reader.Run([&](ReaderWindow& window) {
+            if (window.Loads(load).IsLatest(number)) {
+                window.EndLoad(
+                    load, WorkerFailureText(
+                              load == ReaderLoad::kIndex ? "打开书失败" : "加载章节失败", error));
+            }
+        });
+    };
+}
+
+QString WorkerFailureText(std::string_view whatUtf8, const std::string& error) {
+    return Caption(whatUtf8) + Caption("：") + QString::fromLocal8Bit(error);
+}
+
+}  // namespace moying
