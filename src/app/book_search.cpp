@@ -86,14 +86,8 @@ void StartSearchBooks(SearchWindow& window, SearchRoutine routine) {
 void SearchBooks(const SearchRequest& request) {
     // The keyword goes into the address as GBK text, unencoded and untrimmed.
     FetchFailure failure;
-    const Text page =
-        WebFetch(request.siteBase + "/modules/article/search.php?searchkey=" + request.keyword,
-                 /*method=*/0, /*body=*/{}, /*requestCookies=*/nullptr,
-                 /*responseCookies=*/nullptr, /*extraHeaders=*/{}, /*responseHeaders=*/nullptr,
-                 /*noRedirects=*/false, /*userName=*/{}, /*password=*/{}, /*proxy=*/{},
-                 /*proxyUserName=*/{}, /*proxyPassword=*/{}, /*timeoutSeconds=*/0,
-                 /*location=*/nullptr, /*statusText=*/nullptr, /*responseBytes=*/nullptr,
-                 /*mergeCookies=*/std::nullopt, &failure);
+    const Text page = FetchPage(
+        request.siteBase + "/modules/article/search.php?searchkey=" + request.keyword, failure);
     // A page that never came is no page without hits.
     if (failure.Failed()) {
         ReportSearchFailure(failure, request);

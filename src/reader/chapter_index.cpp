@@ -12,6 +12,7 @@
 #include "text/find_text.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
+#include "web/web_fetch.h"
 
 namespace moying {
 
@@ -38,7 +39,7 @@ void StartLoadChapterIndex(ReaderWindow& reader) {
 
 void LoadChapterIndex(const IndexRequest& request) {
     FetchFailure failure;
-    const Text page = FetchBookPage(request.address, failure);
+    const Text page = FetchPage(request.address, failure);
     if (failure.Failed()) {
         // The list of the book shown before stays.
         ReportFetchFailure(request.reader, ReaderLoad::kIndex, request.number, request.address,

@@ -10,6 +10,7 @@
 #include "runtime/worker.h"
 #include "text/find_text.h"
 #include "text/text_primitives.h"
+#include "web/web_fetch.h"
 
 namespace moying {
 namespace {
@@ -44,7 +45,7 @@ void StartLoadChapterText(ReaderWindow& reader) {
 
 void LoadChapterText(const ChapterRequest& request) {
     FetchFailure failure;
-    const Text page = FetchBookPage(request.address, failure);
+    const Text page = FetchPage(request.address, failure);
     if (failure.Failed()) {
         // The text shown before stays.
         ReportFetchFailure(request.reader, ReaderLoad::kChapter, request.number, request.address,

@@ -1,18 +1,12 @@
 #include "reader/load_outcome.h"
 
 #include <QUrl>
-#include <optional>
 
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
-#include "web/web_fetch.h"
+#include "web/fetch_failure.h"
 
 namespace moying {
-
-Text FetchBookPage(const Text& address, FetchFailure& failure) {
-    return WebFetch(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
-                    nullptr, nullptr, nullptr, std::nullopt, &failure);
-}
 
 Text SiteNameFor(const ReaderWindow& reader, const Text& address) {
     if (!reader.SiteName().empty()) {

@@ -14,9 +14,6 @@
 
 namespace moying {
 
-// Worker: fetches a page of the book, telling in failure why none came.
-Text FetchBookPage(const Text& address, FetchFailure& failure);
-
 // How the reader names the site of address: the book's site, or the address's host for a book
 // from no named site.
 Text SiteNameFor(const ReaderWindow& reader, const Text& address);

@@ -33,6 +33,7 @@
 #include "runtime/qt_text.h"
 #include "runtime/window.h"
 #include "state/globals.h"
+#include "web/web_fetch.h"
 
 namespace moying::test {
 
@@ -146,7 +147,7 @@ protected:
     std::string FailureMessage(const std::string& address) const {
         FetchFailure failure;
         // Fetching is no work of the GUI thread.
-        std::thread([&] { FetchBookPage(address, failure); }).join();
+        std::thread([&] { FetchPage(address, failure); }).join();
         EXPECT_TRUE(failure.Failed()) << address;
         const Text siteName = siteNameUtf8.empty()
                                   ? Text(QUrl(QString::fromStdString(address)).host().toStdString())
