@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once with warnings
-# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. The GUI tests run a
-# third time under ThreadSanitizer, and the text and web libraries and their tests are built
-# once more with the GUI switched off, so that a stray Qt include there fails the build. The real
+# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. The GUI tests and the
+# tests of fetches on several threads at once run a third time under ThreadSanitizer, and the
+# text and web libraries and their tests are built once more with the GUI switched off, so that a stray Qt include there fails the build. The real
 # program is driven end to end against the demo site, and the Debian package is built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,8 +42,9 @@ echo "== Build build/tsan (ThreadSanitizer)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=thread -DMOYING_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs"
-echo "== Test build/tsan (GUI tests)"
+echo "== Test build/tsan (GUI tests, and fetches on threads at once)"
 ctest --test-dir build/tsan -L gui --output-on-failure -j "$jobs"
+ctest --test-dir build/tsan -R 'ConnectionReuseTest|WebFetchConcurrencyTest' --output-on-failure -j "$jobs"
 
 run_suite build/nogui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON -DMOYING_BUILD_GUI=OFF \
     -DMOYING_BUILD_BENCH=OFF
