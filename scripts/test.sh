@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every test twice: once with warnings
 # as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. The GUI tests and the
 # tests of fetches on several threads at once run a third time under ThreadSanitizer, and the
-# text and web libraries and their tests are built once more with the GUI switched off, so that a stray Qt include there fails the build. The real
-# program is driven end to end against the demo site, and the Debian package is built and checked.
+# text and web libraries and their tests are built once more with the GUI switched off, so that
+# a stray Qt include there fails the build. The real program is driven end to end against the
+# demo site, and the Debian package is built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
