@@ -12,7 +12,6 @@
 #include "text/find_text.h"
 #include "text/regex_object.h"
 #include "text/text_primitives.h"
-#include "web/web_fetch.h"
 
 namespace moying {
 
@@ -38,15 +37,11 @@ void StartLoadChapterIndex(ReaderWindow& reader) {
 }
 
 void LoadChapterIndex(const IndexRequest& request) {
-    FetchFailure failure;
-    const Text page = FetchPage(request.address, failure);
-    if (failure.Failed()) {
-        // The list of the book shown before stays.
-        ReportFetchFailure(request.reader, ReaderLoad::kIndex, request.number, request.address,
-                           failure);
-        return;
+    // After a failure the list of the book shown before stays.
+    if (const std::optional<Text> page =
+            FetchForLoad(request.reader, ReaderLoad::kIndex, request.number, request.address)) {
+        FillChapterList(CutChapterIndex(*page), request);
     }
-    FillChapterList(CutChapterIndex(page), request);
 }
 
 Text CutChapterIndex(const Text& page) {

@@ -10,7 +10,6 @@
 #include "runtime/worker.h"
 #include "text/find_text.h"
 #include "text/text_primitives.h"
-#include "web/web_fetch.h"
 
 namespace moying {
 namespace {
@@ -44,15 +43,13 @@ void StartLoadChapterText(ReaderWindow& reader) {
 }
 
 void LoadChapterText(const ChapterRequest& request) {
-    FetchFailure failure;
-    const Text page = FetchPage(request.address, failure);
-    if (failure.Failed()) {
-        // The text shown before stays.
-        ReportFetchFailure(request.reader, ReaderLoad::kChapter, request.number, request.address,
-                           failure);
+    // After a failure the text shown before stays.
+    const std::optional<Text> page =
+        FetchForLoad(request.reader, ReaderLoad::kChapter, request.number, request.address);
+    if (!page) {
         return;
     }
-    const QString text = ToQString(ChapterTextOf(page));
+    const QString text = ToQString(ChapterTextOf(*page));
     // A huge chapter goes into the box piece by piece, each piece one step of the GUI thread,
     // so that the windows keep repainting and taking input meanwhile.
     qsizetype shown = 0;

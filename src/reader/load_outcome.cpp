@@ -5,6 +5,7 @@
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
 #include "web/fetch_failure.h"
+#include "web/web_fetch.h"
 
 namespace moying {
 
@@ -28,6 +29,17 @@ void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int
         box = OpenMessageBox(message, MessageIcon::kError);
     });
     box.WaitUntilClosed();
+}
+
+std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
+                                 const Text& address) {
+    FetchFailure failure;
+    Text page = FetchPage(address, failure);
+    if (failure.Failed()) {
+        ReportFetchFailure(reader, load, number, address, failure);
+        return std::nullopt;
+    }
+    return page;
 }
 
 WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, ReaderLoad load,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ Text SiteNameFor(const ReaderWindow& reader, const Text& address);
 // on; an overtaken load says nothing.
 void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
                         const Text& address, const FetchFailure& failure);
+
+// Worker: the page at address for a load of that kind, or nothing once its failure has been
+// reported as above (what the reader shows stays as it is).
+std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
+                                 const Text& address);
 
 // The report of a load's worker that threw: the load, if still the latest, ends with the
 // failure in the status bar.
