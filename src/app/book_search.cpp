@@ -59,7 +59,7 @@ void StartSearchBooks(SearchWindow& window) {
 }
 
 void StartSearchBooks(SearchWindow& window, SearchRoutine routine) {
-    window.HideSuggestions();
+    window.CloseSuggestions();
     // Only the empty text counts as empty: blanks go out as typed, as every keyword does.
     Text keyword = window.KeywordText();
     if (keyword.empty()) {

@@ -123,7 +123,7 @@ void SearchWindow::WireEvents() {
     connect(suggestionList_, &QListWidget::itemActivated, this,
             [this](const QListWidgetItem* item) { CopySuggestion(item); });
     connect(searchButton_, &QPushButton::clicked, this, [this] { StartSearchBooks(*this); });
-    connect(resultList_, &ListView::gotFocus, this, [this] { HideSuggestions(); });
+    connect(resultList_, &ListView::gotFocus, this, [this] { CloseSuggestions(); });
     connect(resultList_, &ListView::listDoubleClicked, this, [this] { OpenSelectedBook(*this); });
     connect(resultList_, &ListView::enterPressed, this, [this] { OpenSelectedBook(*this); });
     connect(siteList_, &QComboBox::activated, this, [this] { ChooseSite(); });
@@ -214,6 +214,12 @@ void SearchWindow::HideSuggestions() {
     suggestionList_->hide();
 }
 
+void SearchWindow::CloseSuggestions() {
+    HideSuggestions();
+    // A reply still on its way would open the list again under the user's hands.
+    suggestionRequests_.Start();
+}
+
 void SearchWindow::ClearResults(const Text& siteName) {
     Q_ASSERT(IsGuiThread());
     resultList_->DeleteAllRows();
@@ -274,7 +280,7 @@ bool SearchWindow::KeywordBoxKey(int key) {
             suggestionList_->setFocus(Qt::TabFocusReason);
             return true;
         case Qt::Key_Escape:
-            HideSuggestions();
+            CloseSuggestions();
             return true;
         default:
             return false;
@@ -296,7 +302,7 @@ bool SearchWindow::SuggestionListKey(int key) {
     // The focus goes back before the list hides, which would pass it on down the form.
     FocusKeyword();
     if (key == Qt::Key_Escape) {
-        HideSuggestions();
+        CloseSuggestions();
     } else {
         StartSearchBooks(*this);
     }

@@ -67,6 +67,9 @@ public:
     void OfferSuggestions(const std::vector<Text>& titles);
     std::vector<Text> OfferedSuggestions() const;
     void HideSuggestions();
+    // The user's closing of the list (a search, Escape, the result list taking the focus): the
+    // replies of suggestion requests still on their way are dropped too.
+    void CloseSuggestions();
 
     // Empties the result list and scrolls it back to the top, for rows from the site named
     // siteName.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/search_window_fixture.h"
 
 namespace moying::test {
@@ -229,6 +232,35 @@ TEST_F(SearchWindowTest, AnOlderSuggestionReplyNeverReplacesANewerOne) {
     Settle();
     EXPECT_TRUE(Suggestions()->isVisible());
     EXPECT_EQ(SuggestionItems(), std::vector<std::string>{"斗破苍穹"});
+}
+
+TEST_F(SearchWindowTest, AReplyAfterTheUserClosedTheListLeavesItClosed) {
+    site.SetSuggestions("慢", Fixture("suggest_doupo.json"));
+    site.SetSearchPage(Gbk("慢"), Fixture("search_one_row.html"));
+    site.Hold("慢");  // the UTF-8 bytes: only the suggestion request waits, not the search
+    struct Closing {
+        const char* how;
+        std::function<void()> close;
+    };
+    const std::vector<Closing> closings = {
+        {"Escape", [&] { QTest::keyClick(Keyword(), Qt::Key_Escape); }},
+        {"Search", [&] { QTest::mouseClick(SearchButton(), Qt::LeftButton); }},
+    };
+    for (const Closing& c : closings) {
+        SCOPED_TRACE(c.how);
+        const size_t asked = site.Keywords(kSuggestPath).size();
+        Keyword()->setText(QStringLiteral("慢"));
+        RefocusKeyword();
+        ASSERT_TRUE(WaitUntil([&] { return site.Keywords(kSuggestPath).size() == asked + 1; }));
+        Suggestions()->show();
+        c.close();
+        site.Release();
+        Settle();
+        EXPECT_FALSE(Suggestions()->isVisible());
+        site.Hold("慢");
+        Reactivate();
+    }
+    site.Release();
 }
 
 }  // namespace
