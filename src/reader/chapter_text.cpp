@@ -33,7 +33,8 @@ void StartLoadChapterText(ReaderWindow& reader) {
     // The row is taken once, so the name shown always belongs to the text shown.
     const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
     ChapterRequest request{GuiRef<ReaderWindow>(reader), reader.ChapterAddress(row),
-                           reader.ChapterName(row), reader.ChapterLoads().Start()};
+                           reader.ChapterName(row), reader.ChapterLoads().Start(),
+                           reader.ChapterNumber(row)};
     reader.BeginLoad(ReaderLoad::kChapter, Caption("正在加载 ") + ToQString(request.name));
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kChapter, request.number);
@@ -64,6 +65,7 @@ void LoadChapterText(const ChapterRequest& request) {
             }
             if (first) {
                 reader.ShowChapter(request.name, piece);
+                reader.MarkChapterShown(request.chapterNumber);
                 goOn = true;
             } else {
                 goOn = reader.AppendChapterText(piece);

@@ -14,9 +14,10 @@ class ReaderWindow;
 
 struct ChapterRequest {
     GuiRef<ReaderWindow> reader;
-    Text address;    // the chapter's page, resolved against its index page
-    Text name;       // the chapter's name, shown with its text
-    int number = 0;  // from ReaderWindow::ChapterLoads
+    Text address;        // the chapter's page, resolved against its index page
+    Text name;           // the chapter's name, shown with its text
+    int number = 0;      // from ReaderWindow::ChapterLoads
+    Text chapterNumber;  // the "序" cell of its row, which no reorder of the list changes
 };
 
 // The piece of text from position from that the text box takes in one step of the GUI thread

@@ -25,6 +25,11 @@ void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int
             return;
         }
         const Text message = FetchFailureMessage(SiteNameFor(window, address), failure);
+        if (load == ReaderLoad::kChapter) {
+            // The text shown stays, so the chapter current is the one it belongs to: the next
+            // "下一章" goes on from there, not from the chapter that could not be had.
+            window.ReturnToShownChapter();
+        }
         window.EndLoad(load, ToQString(message));
         box = OpenMessageBox(message, MessageIcon::kError);
     });

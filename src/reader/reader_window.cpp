@@ -285,6 +285,26 @@ void ReaderWindow::ClearChapters(const Text& indexAddress) {
     Q_ASSERT(IsGuiThread());
     chapterList_->DeleteAllRows();
     indexAddress_ = indexAddress;
+    shownChapterNumber_.clear();
+}
+
+void ReaderWindow::MarkChapterShown(const Text& chapterNumber) {
+    Q_ASSERT(IsGuiThread());
+    shownChapterNumber_ = chapterNumber;
+}
+
+void ReaderWindow::ReturnToShownChapter() {
+    Q_ASSERT(IsGuiThread());
+    if (shownChapterNumber_.empty()) {
+        return;
+    }
+    for (int row = 0; row < ChapterCount(); ++row) {
+        if (ChapterNumber(row) == shownChapterNumber_) {
+            SetCurrentRow(row);
+            SelectChapterRow(row);
+            return;
+        }
+    }
 }
 
 void ReaderWindow::AppendChapters(std::vector<ListRow> rows) {

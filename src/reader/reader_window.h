@@ -64,6 +64,12 @@ public:
     // The order button's caption: "倒序" while row 0 holds chapter 1, "正序" otherwise.
     Text OrderCaption() const;
 
+    // The chapter whose text is shown, by its "序" cell; forgotten when another book's chapters
+    // are listed.
+    void MarkChapterShown(const Text& chapterNumber);
+    // Makes the row of the chapter shown current and selected again, if it is listed.
+    void ReturnToShownChapter();
+
     // The chapter shown: its name above, its text in the text box.
     void ShowChapter(const Text& name, const QString& text);
     // Appends to the chapter shown; false, doing nothing, once the box shows something else.
@@ -141,6 +147,7 @@ private:
     // Direction of the last column sort; the first sort of a run is ascending.
     bool sortAscending_ = false;
     Text siteName_;
+    Text shownChapterNumber_;
     // The index page the listed chapters came from.
     Text indexAddress_;
     bool packing_ = false;

@@ -200,11 +200,20 @@ TEST_F(ReaderTest, AChapterThatCannotBeFetchedSaysWhyAndKeepsTheTextShown) {
     EXPECT_FALSE(TextBusy());
     EXPECT_EQ(Title(), QStringLiteral("第1章"));
     EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
+    // The chapter shown stays the current one, so "下一章" asks for the missing one again.
+    EXPECT_EQ(RowLabel(), "0");
+    EXPECT_EQ(reader->SelectedChapterRow(), 0);
+    QTest::mouseClick(Button("下一章"), Qt::LeftButton);
+    ExpectNotice(message.c_str(), "信息：", QMessageBox::Critical);
+    Settle();
+    // Asked for three times: the expected message, the double-click and "下一章".
+    EXPECT_EQ(site.RequestCount("/book/1/2.html"), 3);
+    EXPECT_EQ(RowLabel(), "0");
 
     // An overtaken load that fails says nothing: the latest one owns the window.
     site.Hold("/book/1/2.html");
     DoubleClickRow(1);
-    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 4; }));
     DoubleClickRow(2);
     ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第3章"); }));
     site.Release();
