@@ -11,6 +11,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils
   clang libclang-rt-14-dev
   libssl-dev openssl
+  libsqlite3-dev
 )
 
 missing=()
