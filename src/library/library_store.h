@@ -3,11 +3,13 @@
 // time (the program's store worker).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/sqlite_handles.h"
 
@@ -29,6 +31,31 @@ struct LibraryOpening {
     std::string error;
 };
 
+// A book on the shelf. Texts are as the site gave them (GBK); times are seconds since the epoch.
+struct ShelfBook {
+    std::int64_t id = 0;
+    std::string site;          // the name of the site it came from ("资源站1")
+    std::string indexAddress;  // its chapter-index page: one shelf entry per address
+    std::string title;
+    std::string author;
+    int chapterCount = 0;
+    std::string latestChapter;  // the name of the last chapter of its list
+    // Where the reader left it: the chapter by its link as written, and the character offset of
+    // the first line then in sight. No link: never read.
+    std::optional<std::string> lastChapterLink;
+    std::int64_t lastOffset = 0;
+    std::optional<std::int64_t> lastReadAt;
+    int cachedChapters = 0;
+};
+
+// One entry of a book's chapter list, in the list's order.
+struct StoredChapter {
+    std::string name;
+    std::string link;  // as written in the index page
+
+    bool operator==(const StoredChapter&) const = default;
+};
+
 class LibraryStore {
 public:
     // Opens the library file, making its folder (mode 0700) and file (0600) when missing and
@@ -44,6 +71,32 @@ public:
     std::optional<std::string> Setting(std::string_view key);
     // False when the write failed (a full disk, a file made read-only…); the old value stays.
     bool SetSetting(std::string_view key, std::string_view value);
+
+    // The shelf. Every write answers false (or nothing) when it failed, changing nothing.
+
+    // Puts the book of indexAddress on the shelf, or updates its site, title and author; its
+    // id.
+    std::optional<std::int64_t> AddBook(std::string_view site, std::string_view indexAddress,
+                                        std::string_view title, std::string_view author);
+    std::optional<ShelfBook> FindBook(std::string_view indexAddress);
+    // Most recently read first; books never read after them, newest first.
+    std::vector<ShelfBook> Shelf();
+    // Takes the book off the shelf with its chapter list and cached chapters.
+    bool RemoveBook(std::int64_t book);
+
+    // Replaces the book's chapter list as a whole. How many chapters it holds whose link the
+    // list before did not: 0 for a book whose list is stored for the first time.
+    std::optional<int> SaveChapterList(std::int64_t book,
+                                       const std::vector<StoredChapter>& chapters);
+    std::vector<StoredChapter> ChapterList(std::int64_t book);
+
+    bool SavePosition(std::int64_t book, std::string_view chapterLink, std::int64_t offset,
+                      std::int64_t readAt);
+
+    // The chapter cache: a chapter's cleaned text, exactly as shown, under its book and link.
+    bool StoreChapterText(std::int64_t book, std::string_view link, std::string_view text,
+                          std::int64_t storedAt);
+    std::optional<std::string> CachedChapterText(std::int64_t book, std::string_view link);
 
     // The last SQLite error of this store, for the log.
     std::string LastError() const;

@@ -36,6 +36,13 @@ SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
     return *this;
 }
 
+void SqliteStatement::Reset() {
+    if (ok()) {
+        sqlite3_reset(statement_.get());
+        error_ = SQLITE_OK;
+    }
+}
+
 int SqliteStatement::Step() {
     if (!ok()) {
         return error_;
@@ -67,6 +74,23 @@ std::int64_t SqliteStatement::ColumnInt(int column) const {
 
 bool SqliteStatement::ColumnIsNull(int column) const {
     return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+SqliteTransaction::SqliteTransaction(sqlite3* db)
+    : db_(db), began_(ExecuteSql(db, "BEGIN IMMEDIATE") == SQLITE_OK) {}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (began_ && !done_) {
+        ExecuteSql(db_, "ROLLBACK");
+    }
+}
+
+bool SqliteTransaction::Commit() {
+    if (!began_ || done_) {
+        return false;
+    }
+    done_ = ExecuteSql(db_, "COMMIT") == SQLITE_OK;
+    return done_;
 }
 
 int ExecuteSql(sqlite3* db, const char* sql) {

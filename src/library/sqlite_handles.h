@@ -34,6 +34,10 @@ public:
     SqliteStatement& Bind(int index, std::string_view bytes);
     SqliteStatement& Bind(int index, std::int64_t value);
 
+    // Makes the statement ready to run again with new values (the old ones stay bound until
+    // replaced).
+    void Reset();
+
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     // Steps to the end: SQLITE_DONE, or the error that stopped it.
@@ -47,6 +51,24 @@ public:
 private:
     std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement_;
     int error_ = SQLITE_OK;
+};
+
+// A write transaction that is rolled back unless committed: a change of several rows lands
+// whole or not at all.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(sqlite3* db);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+    bool began() const { return began_; }
+    bool Commit();
+
+private:
+    sqlite3* db_;
+    bool began_ = false;
+    bool done_ = false;
 };
 
 // Runs statements without parameters (schema steps, pragmas); SQLITE_OK or the first error.

@@ -1,0 +1,27 @@
+// The chapter cache part of the library: chapters' cleaned texts under their book and link.
+#include "library/library_store.h"
+
+namespace moying {
+
+bool LibraryStore::StoreChapterText(std::int64_t book, std::string_view link, std::string_view text,
+                                    std::int64_t storedAt) {
+    SqliteStatement write(db_.get(),
+                          "INSERT INTO cached_chapters (book_id, link, text, stored_at) "
+                          "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (book_id, link) DO UPDATE SET "
+                          "text = excluded.text, stored_at = excluded.stored_at");
+    write.Bind(1, book).Bind(2, link).Bind(3, text).Bind(4, storedAt);
+    return write.Run() == SQLITE_DONE;
+}
+
+std::optional<std::string> LibraryStore::CachedChapterText(std::int64_t book,
+                                                           std::string_view link) {
+    SqliteStatement query(db_.get(),
+                          "SELECT text FROM cached_chapters WHERE book_id = ?1 AND link = ?2");
+    query.Bind(1, book).Bind(2, link);
+    if (query.Step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return query.ColumnBytes(0);
+}
+
+}  // namespace moying

@@ -1,0 +1,119 @@
+// The shelf and the chapter cache on a temporary library.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/library_store.h"
+
+namespace moying {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShelfTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "moying-shelf-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        LibraryOpening opening;
+        store = LibraryStore::Open(root / "library.sqlite3", opening);
+        ASSERT_NE(store, nullptr) << opening.error;
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(root);
+    }
+
+    static std::vector<StoredChapter> Chapters(int from, int to) {
+        std::vector<StoredChapter> chapters;
+        for (int i = from; i <= to; ++i) {
+            chapters.push_back({"chapter " + std::to_string(i), std::to_string(i) + ".html"});
+        }
+        return chapters;
+    }
+
+    fs::path root;
+    std::unique_ptr<LibraryStore> store;
+};
+
+TEST_F(ShelfTest, ABookIsShelvedOncePerIndexAddressAndKeepsItsAuthor) {
+    const std::optional<std::int64_t> id =
+        store->AddBook("site 1", "http://a/1/", "Title", "Author");
+    ASSERT_TRUE(id);
+    // Opened again from a place that does not know the author: the one known stays.
+    EXPECT_EQ(store->AddBook("site 2", "http://a/1/", "Title 2", ""), id);
+    const std::optional<ShelfBook> book = store->FindBook("http://a/1/");
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->id, *id);
+    EXPECT_EQ(book->site, "site 2");
+    EXPECT_EQ(book->title, "Title 2");
+    EXPECT_EQ(book->author, "Author");
+    EXPECT_FALSE(book->lastChapterLink);
+    EXPECT_EQ(store->Shelf().size(), 1u);
+    EXPECT_FALSE(store->FindBook("http://a/2/"));
+}
+
+TEST_F(ShelfTest, TheShelfListsTheMostRecentlyReadFirstAndUnreadBooksLast) {
+    const std::int64_t a = *store->AddBook("s", "a", "A", "");
+    ASSERT_TRUE(store->AddBook("s", "b", "B", ""));
+    const std::int64_t c = *store->AddBook("s", "c", "C", "");
+    const std::int64_t d = *store->AddBook("s", "d", "D", "");
+    ASSERT_TRUE(store->SavePosition(a, "1.html", 0, 100));
+    ASSERT_TRUE(store->SavePosition(c, "7.html", 345, 300));
+    std::vector<std::string> titles;
+    for (const ShelfBook& book : store->Shelf()) {
+        titles.push_back(book.title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"C", "A", "D", "B"}));
+    const ShelfBook read = *store->FindBook("c");
+    EXPECT_EQ(read.lastChapterLink, "7.html");
+    EXPECT_EQ(read.lastOffset, 345);
+    EXPECT_EQ(read.lastReadAt, 300);
+    EXPECT_FALSE(store->SavePosition(d + 100, "1.html", 0, 1));  // no such book
+}
+
+TEST_F(ShelfTest, AChapterListIsReplacedWholeAndNewChaptersAreCounted) {
+    const std::int64_t id = *store->AddBook("s", "a", "A", "");
+    // The first list of a book brings nothing "new".
+    EXPECT_EQ(store->SaveChapterList(id, Chapters(1, 3)), 0);
+    EXPECT_EQ(store->ChapterList(id), Chapters(1, 3));
+    EXPECT_EQ(store->SaveChapterList(id, Chapters(1, 5)), 2);
+    EXPECT_EQ(store->SaveChapterList(id, Chapters(2, 5)), 0);
+    const ShelfBook book = *store->FindBook("a");
+    EXPECT_EQ(book.chapterCount, 4);
+    EXPECT_EQ(book.latestChapter, "chapter 5");
+    EXPECT_EQ(store->ChapterList(id), Chapters(2, 5));
+    // A list for a book that is not on the shelf changes nothing.
+    EXPECT_FALSE(store->SaveChapterList(id + 1, Chapters(1, 2)));
+    EXPECT_TRUE(store->ChapterList(id + 1).empty());
+}
+
+TEST_F(ShelfTest, CachedChaptersAreKeptByBookAndLinkAndGoWithTheirBook) {
+    const std::int64_t a = *store->AddBook("s", "a", "A", "");
+    const std::int64_t b = *store->AddBook("s", "b", "B", "");
+    const std::string text("\r\n\xa1\xa1\xa1\xa1text\0more", 14);
+    ASSERT_TRUE(store->StoreChapterText(a, "1.html", text, 10));
+    ASSERT_TRUE(store->StoreChapterText(a, "2.html", "second", 10));
+    ASSERT_TRUE(store->StoreChapterText(b, "1.html", "other book", 10));
+    ASSERT_TRUE(store->StoreChapterText(a, "2.html", "second, fetched again", 20));
+    EXPECT_EQ(store->CachedChapterText(a, "1.html"), text);
+    EXPECT_EQ(store->CachedChapterText(a, "2.html"), "second, fetched again");
+    EXPECT_EQ(store->CachedChapterText(a, "3.html"), std::nullopt);
+    EXPECT_EQ(store->FindBook("a")->cachedChapters, 2);
+    ASSERT_TRUE(store->SaveChapterList(a, Chapters(1, 2)));
+
+    ASSERT_TRUE(store->RemoveBook(a));
+    EXPECT_FALSE(store->FindBook("a"));
+    EXPECT_EQ(store->CachedChapterText(a, "1.html"), std::nullopt);
+    EXPECT_TRUE(store->ChapterList(a).empty());
+    EXPECT_EQ(store->CachedChapterText(b, "1.html"), "other book");
+    EXPECT_FALSE(store->StoreChapterText(a, "1.html", "after removal", 30));
+}
+
+}  // namespace
+}  // namespace moying
