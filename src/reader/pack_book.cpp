@@ -24,19 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
-std::function<void(const PackJob&)>& TestPackRoutine() {
-    static std::function<void(const PackJob&)> routine;
-    return routine;
-}
-
-// What the packing worker runs: RunPackBook, unless a test put a routine of its own.
-std::function<void(const PackJob&)> PackRoutine() {
-    if (TestPackRoutine()) {
-        return TestPackRoutine();
-    }
-    return RunPackBook;
-}
-
 // What the status bar says once the book is written, or could not be.
 QString CompletionText(const QString& path, bool written, const QString& error, int failed) {
     if (!written) {
@@ -76,6 +63,10 @@ PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProg
 }
 
 void PackBook(ReaderWindow& reader) {
+    PackBook(reader, &RunPackBook);
+}
+
+void PackBook(ReaderWindow& reader, PackRoutine routine) {
     if (reader.IsPacking()) {
         return;
     }
@@ -93,7 +84,7 @@ void PackBook(ReaderWindow& reader) {
         window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
     };
     StartWorker(
-        "packing a book", [job = std::move(job), routine = PackRoutine()] { routine(job); },
+        "packing a book", [job = std::move(job), routine = std::move(routine)] { routine(job); },
         std::move(report));
 }
 
@@ -133,10 +124,6 @@ void RunPackBook(const PackJob& job) {
     const bool written = SaveBook(path, book.bytes, &error);
     const QString status = CompletionText(path, written, error, book.failed);
     job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
-}
-
-void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine) {
-    TestPackRoutine() = std::move(routine);
 }
 
 void ShowCacheNotice() {

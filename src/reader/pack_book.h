@@ -43,13 +43,13 @@ PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProg
 // GUI thread: "打包". Puts the list in chapter order, then packs the book on a worker while the
 // windows stay usable; "打包" is disabled until it ends.
 void PackBook(ReaderWindow& reader);
+// The same with routine run on the worker in place of RunPackBook (for tests of a worker that
+// fails).
+using PackRoutine = std::function<void(const PackJob&)>;
+void PackBook(ReaderWindow& reader, PackRoutine routine);
 
 // Worker: packs the job's chapters, showing each in the reader, and writes the file.
 void RunPackBook(const PackJob& job);
-
-// Tests only, on the GUI thread: packing runs routine on its worker in place of RunPackBook,
-// so that a worker that fails can be tried; an empty routine puts RunPackBook back.
-void SetPackRoutineForTesting(std::function<void(const PackJob&)> routine);
 
 // GUI thread: "全部缓存", which only says that it is not there yet.
 void ShowCacheNotice();

@@ -17,6 +17,7 @@
 #include "reader/chapter_text.h"
 #include "reader/navigation.h"
 #include "reader/pack_book.h"
+#include "reader/paging_keys.h"
 #include "runtime/fonts.h"
 #include "runtime/gui_thread.h"
 #include "runtime/qt_text.h"
@@ -211,23 +212,7 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ReaderWindow::ScrollTextFor(const QKeyEvent& key) {
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
-    if (modifiers == Qt::NoModifier) {
-        if (key.key() == Qt::Key_PageUp) {
-            action = QAbstractSlider::SliderPageStepSub;
-        } else if (key.key() == Qt::Key_PageDown || key.key() == Qt::Key_Space) {
-            action = QAbstractSlider::SliderPageStepAdd;
-        }
-    } else if (modifiers == Qt::ShiftModifier && key.key() == Qt::Key_Space) {
-        action = QAbstractSlider::SliderPageStepSub;
-    } else if (modifiers == Qt::ControlModifier) {
-        if (key.key() == Qt::Key_Home) {
-            action = QAbstractSlider::SliderToMinimum;
-        } else if (key.key() == Qt::Key_End) {
-            action = QAbstractSlider::SliderToMaximum;
-        }
-    }
+    const QAbstractSlider::SliderAction action = PagingActionFor(key);
     if (action == QAbstractSlider::SliderNoAction) {
         return false;
     }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "library/schema_migrations.h"
+#include "library/temporary_folder.h"
 
 namespace moying {
 namespace {
@@ -23,13 +23,7 @@ using Outcome = LibraryOpening::Outcome;
 
 class LibraryStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "moying-library-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        file = root / "data" / "moying" / "library.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { file = root.Path() / "data" / "moying" / "library.sqlite3"; }
 
     std::unique_ptr<LibraryStore> Open(Outcome expected) {
         LibraryOpening opening;
@@ -54,7 +48,7 @@ protected:
         return fs::status(path).permissions() & fs::perms::all;
     }
 
-    fs::path root;
+    test::TemporaryFolder root;
     fs::path file;
 };
 

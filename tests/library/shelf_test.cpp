@@ -1,6 +1,5 @@
 // The shelf and the chapter cache on a temporary library.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -8,26 +7,19 @@
 #include <vector>
 
 #include "library/library_store.h"
+#include "library/temporary_folder.h"
 
 namespace moying {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ShelfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "moying-shelf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         LibraryOpening opening;
-        store = LibraryStore::Open(root / "library.sqlite3", opening);
+        store = LibraryStore::Open(root.Path() / "library.sqlite3", opening);
         ASSERT_NE(store, nullptr) << opening.error;
     }
-    void TearDown() override {
-        store.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { store.reset(); }
 
     static std::vector<StoredChapter> Chapters(int from, int to) {
         std::vector<StoredChapter> chapters;
@@ -37,7 +29,7 @@ protected:
         return chapters;
     }
 
-    fs::path root;
+    test::TemporaryFolder root;
     std::unique_ptr<LibraryStore> store;
 };
 

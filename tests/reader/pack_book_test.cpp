@@ -164,11 +164,12 @@ TEST_F(PackBookTest, ASaveIntoAReadOnlyDesktopNamesThePathAndTheSystemsReason) {
 TEST_F(PackBookTest, APackingWorkerThatThrowsLeavesTheReaderUsable) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(2));
     OpenAndSettle("/book/1/");
-    SetPackRoutineForTesting([](const PackJob&) { throw std::bad_alloc(); });
     testing::internal::CaptureStderr();
-    Pack();
+    PackBook(*reader, [](const PackJob&) { throw std::bad_alloc(); });
+    EXPECT_FALSE(Button("打包")->isEnabled()) << "one packing at a time";
+    Settle();
+    EXPECT_TRUE(Button("打包")->isEnabled());
     const std::string logged = testing::internal::GetCapturedStderr();
-    SetPackRoutineForTesting({});
 
     EXPECT_NE(logged.find("packing a book"), std::string::npos) << logged;
     EXPECT_NE(logged.find("std::bad_alloc"), std::string::npos) << logged;
