@@ -45,7 +45,8 @@ std::vector<ListColumn> ResultColumns() {
 
 }  // namespace
 
-SearchWindow::SearchWindow(SiteAddresses sites) : sites_(std::move(sites)) {
+SearchWindow::SearchWindow(SiteAddresses sites, StoreWorker* library)
+    : sites_(std::move(sites)), library_(library) {
     setWindowTitle(Caption("墨萤小说阅读器 测试版"));
     PlaceWindow(kForm);
     CreateControls();
@@ -53,7 +54,7 @@ SearchWindow::SearchWindow(SiteAddresses sites) : sites_(std::move(sites)) {
 
     siteList_->setCurrentIndex(RememberedSite(!sites_.sourceSite2.empty()) - 1);
     SourceSiteBase.Set(ChosenSiteBase());
-    reader_ = std::make_unique<ReaderWindow>(this);
+    reader_ = std::make_unique<ReaderWindow>(this, library_);
 }
 
 SearchWindow::~SearchWindow() {

@@ -22,6 +22,7 @@ namespace moying {
 
 class EditBox;
 class ReaderWindow;
+class StoreWorker;
 
 class SearchWindow : public Window {
     Q_OBJECT
@@ -29,13 +30,15 @@ class SearchWindow : public Window {
 public:
     // The window's creation: offers source site 2 when sites has one, chooses the site
     // remembered from the last run, sets SourceSiteBase to it and creates the reader window,
-    // hidden.
-    explicit SearchWindow(SiteAddresses sites);
+    // hidden. library (none: the run has no library) outlives both windows.
+    explicit SearchWindow(SiteAddresses sites, StoreWorker* library = nullptr);
     ~SearchWindow() override;
 
     const SiteAddresses& Sites() const { return sites_; }
     // nullptr once this window has closed.
     ReaderWindow* Reader() const { return reader_.get(); }
+    // nullptr when the run has no library.
+    StoreWorker* Library() const { return library_; }
 
     LatestRequest& SuggestionRequests() { return suggestionRequests_; }
     LatestRequest& SearchRequests() { return searchRequests_; }
@@ -102,6 +105,7 @@ private:
     bool SuggestionListKey(int key);
 
     SiteAddresses sites_;
+    StoreWorker* library_ = nullptr;
     // Owned by this window as their Qt parent.
     QComboBox* siteList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

@@ -76,7 +76,8 @@ QRect Grown(const QRect& place, int dw, int dh) {
 
 }  // namespace
 
-ReaderWindow::ReaderWindow(QWidget* owner) : Window(owner) {
+ReaderWindow::ReaderWindow(QWidget* owner, StoreWorker* library)
+    : Window(owner), library_(library) {
     PlaceWindow(kForm);
     setWindowTitle(QString());
     CreateControls();

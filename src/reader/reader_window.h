@@ -23,6 +23,8 @@ class QStatusBar;
 
 namespace moying {
 
+class StoreWorker;
+
 // The reader's two kinds of load; each kind has its latest request and its busy state.
 enum class ReaderLoad { kIndex, kChapter };
 
@@ -30,13 +32,16 @@ class ReaderWindow : public Window {
     Q_OBJECT
 
 public:
-    explicit ReaderWindow(QWidget* owner);
+    // library (none: the run has no library) outlives the window.
+    explicit ReaderWindow(QWidget* owner, StoreWorker* library = nullptr);
     ~ReaderWindow() override;
 
     // Shows the window titled with the book's title. siteName (GBK, "资源站1") names the site the
     // book comes from in what the reader says of failed loads.
     void ShowBook(const Text& title, const Text& siteName = {});
     const Text& SiteName() const { return siteName_; }
+    // nullptr when the run has no library.
+    StoreWorker* Library() const { return library_; }
     // The title of the book shown, as the window carries it.
     QString BookTitle() const;
 
@@ -144,6 +149,7 @@ private:
     QLabel* statusText_ = nullptr;
     QProgressBar* packProgress_ = nullptr;
 
+    StoreWorker* library_ = nullptr;
     // Direction of the last column sort; the first sort of a run is ascending.
     bool sortAscending_ = false;
     Text siteName_;
