@@ -79,6 +79,8 @@ public:
     std::optional<std::int64_t> AddBook(std::string_view site, std::string_view indexAddress,
                                         std::string_view title, std::string_view author);
     std::optional<ShelfBook> FindBook(std::string_view indexAddress);
+    // The id alone, without the counts FindBook gathers.
+    std::optional<std::int64_t> BookId(std::string_view indexAddress);
     // Most recently read first; books never read after them, newest first.
     std::vector<ShelfBook> Shelf();
     // Takes the book off the shelf with its chapter list and cached chapters.

@@ -60,6 +60,15 @@ std::optional<ShelfBook> LibraryStore::FindBook(std::string_view indexAddress) {
     return ReadShelfBook(query);
 }
 
+std::optional<std::int64_t> LibraryStore::BookId(std::string_view indexAddress) {
+    SqliteStatement query(db_.get(), "SELECT id FROM books WHERE index_address = ?1");
+    query.Bind(1, indexAddress);
+    if (query.Step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return query.ColumnInt(0);
+}
+
 std::vector<ShelfBook> LibraryStore::Shelf() {
     SqliteStatement query(db_.get(), std::string(kShelfColumns) +
                                          "ORDER BY last_read_at IS NULL, last_read_at DESC, "

@@ -1,0 +1,113 @@
+#include "reader/reading_library.h"
+
+#include <chrono>
+
+#include "library/store_worker.h"
+
+namespace moying {
+namespace {
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Fail(LibraryStore& store, const LibraryWriteFailed& failed) {
+    if (failed) {
+        failed(store.LastError());
+    }
+}
+
+}  // namespace
+
+std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress) {
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<ReadingPlace> {
+        const std::optional<ShelfBook> book = store.FindBook(indexAddress);
+        if (!book || !book->lastChapterLink) {
+            return std::nullopt;
+        }
+        return ReadingPlace{*book->lastChapterLink, book->lastOffset};
+    });
+    return answer ? *answer : std::nullopt;
+}
+
+std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress) {
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<StoredIndex> {
+        const std::optional<ShelfBook> book = store.FindBook(indexAddress);
+        if (!book) {
+            return std::nullopt;
+        }
+        StoredIndex index{book->title, book->author, book->site, store.ChapterList(book->id)};
+        if (index.chapters.empty()) {
+            return std::nullopt;
+        }
+        return index;
+    });
+    return answer ? *answer : std::nullopt;
+}
+
+std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress,
+                                  const Text& link) {
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<Text> {
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        return book ? store.CachedChapterText(*book, link) : std::nullopt;
+    });
+    return answer ? *answer : std::nullopt;
+}
+
+void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& indexAddress,
+                   std::function<void(int newChapters)> counted, LibraryWriteFailed failed) {
+    if (library == nullptr) {
+        return;
+    }
+    library->Post([index, indexAddress, counted = std::move(counted),
+                   failed = std::move(failed)](LibraryStore& store) {
+        const std::optional<std::int64_t> book =
+            store.AddBook(index.siteName, indexAddress, index.title, index.author);
+        const std::optional<int> added =
+            book ? store.SaveChapterList(*book, index.chapters) : std::nullopt;
+        if (!added) {
+            Fail(store, failed);
+        } else if (counted) {
+            counted(*added);
+        }
+    });
+}
+
+void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text& link,
+                     const Text& text, LibraryWriteFailed failed) {
+    if (library == nullptr) {
+        return;
+    }
+    library->Post([indexAddress, link, text, failed = std::move(failed)](LibraryStore& store) {
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        if (book && !store.StoreChapterText(*book, link, text, Now())) {
+            Fail(store, failed);
+        }
+    });
+}
+
+void RememberPlace(StoreWorker* library, const Text& indexAddress, const ReadingPlace& place,
+                   LibraryWriteFailed failed) {
+    if (library == nullptr) {
+        return;
+    }
+    library->Post([indexAddress, place, failed = std::move(failed)](LibraryStore& store) {
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        if (book && !store.SavePosition(*book, place.chapterLink, place.offset, Now())) {
+            Fail(store, failed);
+        }
+    });
+}
+
+}  // namespace moying

@@ -1,0 +1,58 @@
+// What the reader keeps in the library and reads back from it: a book's chapter list, the place
+// the person left it, and the chapters' cleaned texts. Each book is found by its index address.
+// A null library (the run has none) keeps nothing and finds nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/library_store.h"
+#include "text/text.h"
+
+namespace moying {
+
+class StoreWorker;
+
+// Where a person left a book: the chapter by its link as written, and the character offset of
+// the first line then in sight.
+struct ReadingPlace {
+    Text chapterLink;
+    std::int64_t offset = 0;
+
+    bool operator==(const ReadingPlace&) const = default;
+};
+
+// What the library knows of a book, enough to open it without its site.
+struct StoredIndex {
+    Text title;
+    Text author;
+    Text siteName;
+    std::vector<StoredChapter> chapters;
+};
+
+// Called on the store thread when a write failed, with the library's reason (for the status bar).
+using LibraryWriteFailed = std::function<void(const std::string& reason)>;
+
+// Worker threads only (they wait for the library's answer).
+std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress);
+std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress);
+std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress, const Text& link);
+
+// Any thread; the writes are posted and the caller goes on.
+
+// Puts the book on the shelf (its author, once known, stays) and replaces its chapter list;
+// counted gets the number of chapters the list before did not hold (0 for a first list).
+void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& indexAddress,
+                   std::function<void(int newChapters)> counted, LibraryWriteFailed failed);
+// Stores a chapter's cleaned text, exactly as shown, under its book; nothing for a book that
+// is not on the shelf.
+void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text& link,
+                     const Text& text, LibraryWriteFailed failed);
+// Stores where the person is in the book, as read now.
+void RememberPlace(StoreWorker* library, const Text& indexAddress, const ReadingPlace& place,
+                   LibraryWriteFailed failed);
+
+}  // namespace moying
