@@ -125,9 +125,12 @@ Health CheckHealth(sqlite3* db) {
 
 bool Prepare(sqlite3* db) {
     // WAL lets the windows' reads go on while the store worker writes; foreign keys are off in
-    // SQLite unless asked for on every connection.
+    // SQLite unless asked for on every connection. In WAL, synchronous NORMAL keeps every
+    // committed write through a killed program and costs no disk flush per chapter stored; only
+    // a power cut may take back the last ones.
     SqliteStatement wal(db, "PRAGMA journal_mode = WAL");
     return wal.Step() == SQLITE_ROW && wal.ColumnBytes(0) == "wal" &&
+           ExecuteSql(db, "PRAGMA synchronous = NORMAL") == SQLITE_OK &&
            ExecuteSql(db, "PRAGMA foreign_keys = ON") == SQLITE_OK &&
            QueryInteger(db, "PRAGMA foreign_keys") == 1;
 }
