@@ -21,6 +21,7 @@
 #include "app/library_opening.h"
 #include "app/search_window.h"
 #include "app/search_window_fixture.h"
+#include "app/single_instance.h"
 #include "app/test_site.h"
 #include "gbk.h"
 #include "library/store_worker.h"
@@ -35,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the child's window driver does; set before the program starts.
-enum class Scenario { kFetchStalls, kMessageBoxOpen, kLibraryBusy };
+enum class Scenario { kFetchStalls, kMessageBoxOpen, kLibraryBusy, kAskedForward };
 Scenario scenario;
 TestSite* site = nullptr;
 
@@ -57,6 +58,27 @@ bool MessageBoxOpen() {
     return false;
 }
 
+// A later start's request, made here as another process makes it: the minimised search window
+// comes back, active, and is closed then.
+void AskForTheWindow(SearchWindow* window) {
+    window->showMinimized();
+    if (SingleInstance(LibraryFolder()).role() != SingleInstance::Role::kForwarded) {
+        std::fputs("the request was not sent\n", stderr);
+        std::_Exit(3);
+    }
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, waited = 0]() mutable {
+        if (!window->isMinimized() && window->isVisible() && window->isActiveWindow()) {
+            std::fputs("came forward\n", stderr);
+            window->close();
+        } else if (++waited > 1000) {
+            std::fputs("stayed back\n", stderr);
+            std::_Exit(4);
+        }
+    });
+    poll->start(10);
+}
+
 // Runs inside the child's message loop: search, wait until the search worker is blocked, close.
 void DriveWindow() {
     SearchWindow* window = FindSearchWindow();
@@ -74,6 +96,10 @@ void DriveWindow() {
         library->Post([](LibraryStore&) { std::this_thread::sleep_for(300ms); });
         library->Post([](LibraryStore& store) { store.SetSetting("last-write", "landed"); });
         window->close();
+        return;
+    }
+    if (scenario == Scenario::kAskedForward) {
+        AskForTheWindow(window);
         return;
     }
     auto* keyword = FindControl<EditBox>(*window, QStringLiteral("编辑框1"));
@@ -129,6 +155,11 @@ TEST(ProgramDeathTest, EndsCleanlyWhenClosedWhileASearchWaitsOnItsMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunAndClose(Scenario::kMessageBoxOpen), ::testing::ExitedWithCode(0),
                 "globals released");
+}
+
+TEST(ProgramDeathTest, ALaterStartsRequestBringsTheWindowForward) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(Scenario::kAskedForward), ::testing::ExitedWithCode(0), "came forward");
 }
 
 TEST(ProgramDeathTest, EndsWithEveryPostedWriteOnDisk) {
