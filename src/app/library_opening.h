@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 
 #include "library/library_store.h"
 #include "text/text.h"
