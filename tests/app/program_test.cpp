@@ -1,5 +1,6 @@
 // The whole program, run in a child process: it must end cleanly when the search window closes
-// while workers still wait on the network or on a message box.
+// while workers still wait on the network or on a message box, and with every write to the
+// library that the windows posted on disk.
 #include "app/program.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
+#include "app/config_home.h"
+#include "app/library_opening.h"
 #include "app/search_window.h"
 #include "app/search_window_fixture.h"
+#include "app/single_instance.h"
 #include "app/test_site.h"
 #include "gbk.h"
+#include "library/store_worker.h"
 #include "runtime/edit_box.h"
 #include "runtime/gui_test_support.h"
 #include "runtime/worker.h"
@@ -26,8 +33,10 @@
 namespace moying::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 // What the child's window driver does; set before the program starts.
-enum class Scenario { kFetchStalls, kMessageBoxOpen };
+enum class Scenario { kFetchStalls, kMessageBoxOpen, kLibraryBusy, kAskedForward };
 Scenario scenario;
 TestSite* site = nullptr;
 
@@ -49,12 +58,49 @@ bool MessageBoxOpen() {
     return false;
 }
 
+// A later start's request, made here as another process makes it: the minimised search window
+// comes back, active, and is closed then.
+void AskForTheWindow(SearchWindow* window) {
+    window->showMinimized();
+    if (SingleInstance(LibraryFolder()).role() != SingleInstance::Role::kForwarded) {
+        std::fputs("the request was not sent\n", stderr);
+        std::_Exit(3);
+    }
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, waited = 0]() mutable {
+        if (!window->isMinimized() && window->isVisible() && window->isActiveWindow()) {
+            std::fputs("came forward\n", stderr);
+            window->close();
+        } else if (++waited > 1000) {
+            std::fputs("stayed back\n", stderr);
+            std::_Exit(4);
+        }
+    });
+    poll->start(10);
+}
+
 // Runs inside the child's message loop: search, wait until the search worker is blocked, close.
 void DriveWindow() {
     SearchWindow* window = FindSearchWindow();
     if (window == nullptr) {
         std::fputs("no search window\n", stderr);
         std::_Exit(3);
+    }
+    if (scenario == Scenario::kLibraryBusy) {
+        StoreWorker* library = window->Library();
+        if (library == nullptr || !library->HasLibrary()) {
+            std::fputs("no library\n", stderr);
+            std::_Exit(3);
+        }
+        // The write waits behind a slow task, as a position saved on closing may.
+        library->Post([](LibraryStore&) { std::this_thread::sleep_for(300ms); });
+        library->Post([](LibraryStore& store) { store.SetSetting("last-write", "landed"); });
+        window->close();
+        return;
+    }
+    if (scenario == Scenario::kAskedForward) {
+        AskForTheWindow(window);
+        return;
     }
     auto* keyword = FindControl<EditBox>(*window, QStringLiteral("编辑框1"));
     keyword->setFocus();
@@ -109,6 +155,24 @@ TEST(ProgramDeathTest, EndsCleanlyWhenClosedWhileASearchWaitsOnItsMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunAndClose(Scenario::kMessageBoxOpen), ::testing::ExitedWithCode(0),
                 "globals released");
+}
+
+TEST(ProgramDeathTest, ALaterStartsRequestBringsTheWindowForward) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(Scenario::kAskedForward), ::testing::ExitedWithCode(0), "came forward");
+}
+
+TEST(ProgramDeathTest, EndsWithEveryPostedWriteOnDisk) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(Scenario::kLibraryBusy), ::testing::ExitedWithCode(0),
+                "globals released");
+    // The child kept this program's data home; the library is in the program's own folder.
+    LibraryOpening opening;
+    const std::unique_ptr<LibraryStore> store =
+        LibraryStore::Open(LibraryFile(DataHome() + QStringLiteral("/moying")), opening);
+    ASSERT_NE(store, nullptr) << opening.error;
+    EXPECT_EQ(opening.outcome, LibraryOpening::Outcome::kOpened);
+    EXPECT_EQ(store->Setting("last-write"), "landed");
 }
 
 }  // namespace
