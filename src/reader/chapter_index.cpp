@@ -3,7 +3,6 @@
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/reader_window.h"
-#include "runtime/list_slices.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
@@ -11,7 +10,7 @@
 #include "text/code_page.h"
 #include "text/find_text.h"
 #include "text/regex_object.h"
-#include "text/text_primitives.h"
+#include "web/resolve_address.h"
 
 namespace moying {
 
@@ -27,7 +26,7 @@ const Text& NoChaptersMessage() {
 
 void StartLoadChapterIndex(ReaderWindow& reader) {
     IndexRequest request{GuiRef<ReaderWindow>(reader), BookIndexUrl.Get(),
-                         reader.IndexLoads().Start()};
+                         reader.IndexLoads().Start(), reader.BookOnScreen()};
     reader.BeginLoad(ReaderLoad::kIndex, Caption("正在打开 ") + reader.BookTitle());
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kIndex, request.number);
@@ -37,7 +36,7 @@ void StartLoadChapterIndex(ReaderWindow& reader) {
 }
 
 void LoadChapterIndex(const IndexRequest& request) {
-    // After a failure the list of the book shown before stays.
+    // After a failure the book stays without chapters.
     if (const std::optional<Text> page =
             FetchForLoad(request.reader, ReaderLoad::kIndex, request.number, request.address)) {
         FillChapterList(CutChapterIndex(*page), request);
@@ -64,41 +63,43 @@ std::vector<ChapterLink> ChapterLinks(const Text& indexText) {
     return links;
 }
 
-int FillChapterList(const Text& indexText, const IndexRequest& request) {
-    const std::vector<ChapterLink> links = ChapterLinks(indexText);
-    std::vector<ListRow> rows;
-    rows.reserve(links.size());
-    for (size_t i = 0; i < links.size(); ++i) {
-        const Text cells[] = {DecimalText(static_cast<std::int64_t>(i) + 1), links[i].name,
-                              links[i].address};
-        rows.push_back(ToListRow(cells));
+Book BookWithChapters(const Text& indexText, const IndexRequest& request) {
+    Book book;
+    if (request.opening != nullptr) {
+        book.title = request.opening->title;
+        book.author = request.opening->author;
+        book.siteName = request.opening->siteName;
     }
+    book.indexAddress = request.address;
+    std::vector<ChapterLink> links = ChapterLinks(indexText);
+    book.chapters.reserve(links.size());
+    for (ChapterLink& link : links) {
+        Text address = ResolveAddress(request.address, link.address);
+        book.chapters.push_back(
+            {std::move(link.name), std::move(link.address), std::move(address)});
+    }
+    return book;
+}
+
+int FillChapterList(const Text& indexText, const IndexRequest& request) {
+    Book book = BookWithChapters(indexText, request);
+    const int count = static_cast<int>(book.chapters.size());
     MessageBoxHandle noChapters;
-    const bool filled = RunInSlices<ReaderWindow>(
-        request.reader, std::move(rows), [&](ReaderWindow& reader, ListSlice& slice) {
-            if (!reader.IndexLoads().IsLatest(request.number)) {
-                return false;
-            }
-            if (slice.first) {
-                reader.ClearChapters(request.address);
-            }
-            reader.AppendChapters(std::move(slice.rows));
-            if (slice.last) {
-                reader.EndLoad(ReaderLoad::kIndex);
-                if (links.empty()) {
-                    // Deciding and showing in one step keeps the message with its load.
-                    noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
-                    return false;
-                }
-                reader.SortChapterList();
-                reader.SelectChapterRow(0);
-                reader.SetCurrentRow(0);
-                StartLoadChapterText(reader);
-            }
-            return true;
-        });
+    bool listed = false;
+    request.reader.Run([&](ReaderWindow& reader) {
+        if (!reader.IndexLoads().IsLatest(request.number)) {
+            return;
+        }
+        reader.EndLoad(ReaderLoad::kIndex);
+        reader.SetBookChapters(std::move(book));
+        listed = true;
+        if (count == 0) {
+            // Deciding and showing in one step keeps the message with its load.
+            noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
+        }
+    });
     noChapters.WaitUntilClosed();
-    return filled ? static_cast<int>(links.size()) : 0;
+    return listed ? count : 0;
 }
 
 }  // namespace moying

@@ -1,8 +1,10 @@
 // The chapter index of the book opened last: its page cut into the chapter list.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "reader/book.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
 
@@ -14,6 +16,7 @@ struct IndexRequest {
     GuiRef<ReaderWindow> reader;
     Text address;    // the index page, taken from BookIndexUrl when the load starts
     int number = 0;  // from ReaderWindow::IndexLoads
+    std::shared_ptr<const Book> opening;  // the book on screen when the load started
 };
 
 // One chapter link of an index page, as written there.
@@ -42,10 +45,14 @@ const Text& ChapterLinkPattern();
 // "未找到内容，请重试或更换关键词"
 const Text& NoChaptersMessage();
 
-// Replaces the chapter list with the links of indexText numbered from 1, sorts it, selects row
-// 0 and starts loading its chapter; with no links, empties the list and shows the no-chapters
-// message, waiting while it is open. An index load overtaken by a newer one changes nothing
-// more. Answers the number of chapters listed.
+// The book being opened with the chapters of indexText, their links resolved against the
+// index page's address.
+Book BookWithChapters(const Text& indexText, const IndexRequest& request);
+
+// Hands the book with the chapters of indexText to the reader, which lists them and opens one;
+// with no chapters, the book stays without any and the no-chapters message shows, the worker
+// waiting while it is open. An index load overtaken by a newer one changes nothing. Answers
+// the number of chapters listed.
 int FillChapterList(const Text& indexText, const IndexRequest& request);
 
 }  // namespace moying

@@ -1,27 +1,27 @@
-// The order of the chapter list: the column sort and the order toggle.
+// The order the chapter list is shown in: chapter order (chapter 1 in row 0) or reversed (the
+// last chapter in row 0). Rows and chapters map onto each other by arithmetic alone.
 #pragma once
 
 #include "text/text.h"
 
 namespace moying {
 
-class ListView;
 class ReaderWindow;
 
-// Flips sortAscending, then orders the rows by the integer value of column in that direction,
-// each row with its cells and its selection; the column's header shows an up triangle after
-// an ascending sort and a down one after a descending sort. An empty list only flips the
-// direction.
-void SortListByColumn(ListView& list, int column, bool& sortAscending);
+// The row that shows chapter (an index in chapter order) in a list of count rows; -1 for a
+// chapter outside the list.
+int RowOfChapter(int chapter, int count, bool reversed);
+// The chapter that row shows; -1 for a row outside the list.
+int ChapterOfRow(int row, int count, bool reversed);
 
-// The order button's caption for a list whose row 0 holds chapter firstNumber: "倒序" (the
-// list can be reversed) when that is chapter 1, "正序" (it can be restored) otherwise.
-Text OrderCaptionFor(const Text& firstNumber);
+// The order button's caption: "倒序" (the list can be reversed) in chapter order, "正序" (it can
+// be restored) when reversed.
+Text OrderCaptionFor(bool reversed);
 
 // A click on a header of the chapter list: any of its three columns reverses the list.
 void OnChapterHeaderClicked(ReaderWindow& reader, int column);
 
-// The order button: reverses the list; the selected row becomes the current row.
+// The order button: reverses the list; the current chapter stays current.
 void ToggleOrder(ReaderWindow& reader);
 
 }  // namespace moying

@@ -9,7 +9,6 @@
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
 #include "text/find_text.h"
-#include "text/text_primitives.h"
 
 namespace moying {
 namespace {
@@ -30,11 +29,14 @@ QString TextPiece(const QString& text, qsizetype from) {
 }
 
 void StartLoadChapterText(ReaderWindow& reader) {
-    // The row is taken once, so the name shown always belongs to the text shown.
-    const int row = static_cast<int>(DecimalValue(reader.CurrentRowText()));
-    ChapterRequest request{GuiRef<ReaderWindow>(reader), reader.ChapterAddress(row),
-                           reader.ChapterName(row), reader.ChapterLoads().Start(),
-                           reader.ChapterNumber(row)};
+    const int chapter = reader.CurrentChapter();
+    if (chapter < 0) {
+        return;
+    }
+    // The chapter is taken once, so the name shown always belongs to the text shown.
+    const BookChapter& shown = reader.BookOnScreen()->chapters[static_cast<size_t>(chapter)];
+    ChapterRequest request{GuiRef<ReaderWindow>(reader), shown.address, shown.name,
+                           reader.ChapterLoads().Start(), chapter};
     reader.BeginLoad(ReaderLoad::kChapter, Caption("正在加载 ") + ToQString(request.name));
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kChapter, request.number);
@@ -65,7 +67,7 @@ void LoadChapterText(const ChapterRequest& request) {
             }
             if (first) {
                 reader.ShowChapter(request.name, piece);
-                reader.MarkChapterShown(request.chapterNumber);
+                reader.MarkChapterShown(request.chapter);
                 goOn = true;
             } else {
                 goOn = reader.AppendChapterText(piece);
@@ -73,6 +75,9 @@ void LoadChapterText(const ChapterRequest& request) {
             // Packing may have taken the box over: the load ends there as well.
             if (last || !goOn) {
                 reader.EndLoad(ReaderLoad::kChapter);
+            }
+            if (last && goOn) {
+                reader.FinishChapterShown(request.chapter);
             }
         });
         if (!goOn) {
@@ -102,11 +107,11 @@ Text ChapterTextOf(const Text& page) {
 }
 
 void OpenSelectedChapter(ReaderWindow& reader) {
-    const int row = reader.SelectedChapterRow();
-    if (row < 0) {
+    const int chapter = reader.SelectedChapter();
+    if (chapter < 0) {
         return;
     }
-    reader.SetCurrentRow(row);
+    reader.SetCurrentChapter(chapter);
     StartLoadChapterText(reader);
 }
 

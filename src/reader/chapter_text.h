@@ -14,18 +14,18 @@ class ReaderWindow;
 
 struct ChapterRequest {
     GuiRef<ReaderWindow> reader;
-    Text address;        // the chapter's page, resolved against its index page
-    Text name;           // the chapter's name, shown with its text
-    int number = 0;      // from ReaderWindow::ChapterLoads
-    Text chapterNumber;  // the "序" cell of its row, which no reorder of the list changes
+    Text address;      // the chapter's page, resolved against its index page
+    Text name;         // the chapter's name, shown with its text
+    int number = 0;    // from ReaderWindow::ChapterLoads
+    int chapter = -1;  // its index in chapter order
 };
 
 // The piece of text from position from that the text box takes in one step of the GUI thread
 // (about 20 ms of laying out): never half a character, nor a CR without the LF after it.
 QString TextPiece(const QString& text, qsizetype from);
 
-// GUI thread: numbers a new chapter load for the row named by the row-index label and starts
-// LoadChapterText for it on a worker.
+// GUI thread: numbers a new chapter load for the reader's current chapter and starts
+// LoadChapterText for it on a worker; with no current chapter, does nothing.
 void StartLoadChapterText(ReaderWindow& reader);
 
 // Worker: fetches the chapter page and shows its cleaned content with the chapter's name,
@@ -43,7 +43,7 @@ std::span<const Replacement> ChapterCleanup();
 Text ChapterTextOf(const Text& page);
 
 // GUI thread: the chapter list was double-clicked (or Enter pressed on it). Loads the
-// selected row's chapter, if a row is selected.
+// selected chapter, if a row is selected.
 void OpenSelectedChapter(ReaderWindow& reader);
 
 // GUI thread: "A+" and "A-". The type size moves by delta points, never below 1 point.

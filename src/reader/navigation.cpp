@@ -1,33 +1,27 @@
 #include "reader/navigation.h"
 
-#include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
 #include "reader/reader_window.h"
 #include "runtime/message_box.h"
 #include "text/code_page.h"
-#include "text/text_primitives.h"
 
 namespace moying {
 namespace {
 
-// Moves one row towards higher row indexes (down) or lower ones; at the edge shows message.
-// The label is compared as text, as it is kept.
-void MoveRow(ReaderWindow& reader, bool down, const Text& message) {
-    const Text current = reader.CurrentRowText();
-    const Text edge = down ? DecimalText(reader.ChapterCount() - 1) : Text("0");
-    if (current == edge) {
+// Moves to the chapter step chapters on from the current one (in chapter order, whatever order
+// the list is shown in) and loads it; past either end of the book, or with no chapters at all,
+// shows message instead and changes nothing.
+void Move(ReaderWindow& reader, int step, const Text& message) {
+    const int current = reader.CurrentChapter();
+    // With no chapter current, "下一章" starts the book and "上一章" has nowhere to go.
+    const int chapter = current < 0 && step > 0 ? 0 : current + step;
+    if (chapter < 0 || chapter >= reader.ChapterCount()) {
         OpenMessageBox(message, MessageIcon::kWarning, NoticeTitle());
         return;
     }
-    const auto row = static_cast<int>(DecimalValue(current) + (down ? 1 : -1));
-    reader.SetCurrentRow(row);
+    reader.SetCurrentChapter(chapter);
     StartLoadChapterText(reader);
-    reader.SelectChapterRow(row);
-}
-
-// True while row 0 holds chapter 1, so that the next chapter is the row below.
-bool InChapterOrder(const ReaderWindow& reader) {
-    return reader.OrderCaption() == OrderCaptionFor("1");
+    reader.SelectChapter(chapter);
 }
 
 }  // namespace
@@ -48,11 +42,11 @@ const Text& NoticeTitle() {
 }
 
 void NextChapter(ReaderWindow& reader) {
-    MoveRow(reader, InChapterOrder(reader), NoNextChapterMessage());
+    Move(reader, 1, NoNextChapterMessage());
 }
 
 void PreviousChapter(ReaderWindow& reader) {
-    MoveRow(reader, !InChapterOrder(reader), NoPreviousChapterMessage());
+    Move(reader, -1, NoPreviousChapterMessage());
 }
 
 }  // namespace moying

@@ -1,4 +1,4 @@
-// Moving from chapter to chapter in the direction the list is shown.
+// Moving from chapter to chapter in chapter order, whichever way the list is shown.
 #pragma once
 
 #include "text/text.h"
@@ -7,8 +7,9 @@ namespace moying {
 
 class ReaderWindow;
 
-// GUI thread: "下一章" and "上一章". Each moves the current row one chapter on or back and loads
-// that chapter; at the end of the book a notice says there is nothing further.
+// GUI thread: "下一章" and "上一章". Each moves the current chapter one on or back and loads it;
+// at either end of the book (at once, for a book with no chapters) a notice says there is
+// nothing further.
 void NextChapter(ReaderWindow& reader);
 void PreviousChapter(ReaderWindow& reader);
 

@@ -4,7 +4,6 @@
 
 #include "reader/book_file.h"
 #include "reader/chapter_markup.h"
-#include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
@@ -70,15 +69,14 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
     if (reader.IsPacking()) {
         return;
     }
-    if (reader.ChapterNumber(0) != "1") {
-        ToggleOrder(reader);
+    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), DesktopDirectory()};
+    const auto count = static_cast<int>(job.book->chapters.size());
+    // An empty file would stand for the book, or replace a good one.
+    if (count == 0) {
+        reader.ShowStatus(Caption("没有可打包的章节"));
+        return;
     }
-    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookTitle(), DesktopDirectory(), {}};
-    const int count = reader.ChapterCount();
-    job.chapters.reserve(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        job.chapters.push_back({reader.ChapterName(row), reader.ChapterAddress(row)});
-    }
+    reader.ShowReversed(false);
     reader.BeginPacking(count);
     WorkerFailureReport report = [window = job.reader](const std::string& error) {
         window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
@@ -93,9 +91,14 @@ void RunPackBook(const PackJob& job) {
     // would cost more than the chapter's download.
     QString pending;
     Clock::time_point shown;
-    const int total = static_cast<int>(job.chapters.size());
+    std::vector<PackChapter> chapters;
+    chapters.reserve(job.book->chapters.size());
+    for (const BookChapter& chapter : job.book->chapters) {
+        chapters.push_back({chapter.name, chapter.address});
+    }
+    const int total = static_cast<int>(chapters.size());
     const PackedBook book =
-        PackChapters(job.chapters, [&](const PackChapter& chapter, const Text& block, int done) {
+        PackChapters(chapters, [&](const PackChapter& chapter, const Text& block, int done) {
             pending += ToQString(block);
             const Clock::time_point now = Clock::now();
             if (now - shown < kShowEvery && done < total) {
@@ -119,7 +122,7 @@ void RunPackBook(const PackJob& job) {
     if (book.stopped || IsProgramEnding()) {
         return;
     }
-    const QString path = BookFilePath(job.desktop, job.title);
+    const QString path = BookFilePath(job.desktop, ToQString(job.book->title));
     QString error;
     const bool written = SaveBook(path, book.bytes, &error);
     const QString status = CompletionText(path, written, error, book.failed);

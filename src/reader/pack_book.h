@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "reader/book.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
 
@@ -21,9 +23,9 @@ struct PackChapter {
 
 struct PackJob {
     GuiRef<ReaderWindow> reader;
-    QString title;    // the book's title: the file's name
+    std::shared_ptr<const Book>
+        book;         // the book on screen when packing began; its title names the file
     QString desktop;  // the directory the file goes to
-    std::vector<PackChapter> chapters;
 };
 
 struct PackedBook {
@@ -40,8 +42,9 @@ using PackProgress = std::function<bool(const PackChapter& chapter, const Text& 
 // cleaned content, "\r\n\r\n". A chapter that fails still gives its block, with no content.
 PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress);
 
-// GUI thread: "打包". Puts the list in chapter order, then packs the book on a worker while the
-// windows stay usable; "打包" is disabled until it ends.
+// GUI thread: "打包". Puts the list in chapter order, then packs the book on screen on a worker
+// while the windows stay usable; "打包" is disabled until it ends. A book without chapters is
+// not packed: the status bar says "没有可打包的章节".
 void PackBook(ReaderWindow& reader);
 // The same with routine run on the worker in place of RunPackBook (for tests of a worker that
 // fails).

@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <algorithm>
 #include <string_view>
 
@@ -23,7 +25,6 @@
 #include "runtime/qt_text.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
-#include "web/resolve_address.h"
 
 namespace moying {
 namespace {
@@ -77,7 +78,7 @@ QRect Grown(const QRect& place, int dw, int dh) {
 }  // namespace
 
 ReaderWindow::ReaderWindow(QWidget* owner, StoreWorker* library)
-    : Window(owner), library_(library) {
+    : Window(owner), library_(library), book_(std::make_shared<const Book>()) {
     PlaceWindow(kForm);
     setWindowTitle(QString());
     CreateControls();
@@ -169,6 +170,8 @@ void ReaderWindow::WireEvents() {
     connect(previousButton_, &QPushButton::clicked, this, [this] { PreviousChapter(*this); });
     connect(backButton_, &QPushButton::clicked, this, [this] { ReturnToOwner(); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { NextChapter(*this); });
+    connect(textBox_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { emit readingMoved(); });
 
     // Keys a reader expects: Ctrl+Plus and Ctrl+Minus change the type size; Left and Right
     // turn the page, and the paging keys scroll the text, wherever the focus is but in the
@@ -258,90 +261,180 @@ void ReaderWindow::ReturnToOwner() {
 }
 
 void ReaderWindow::ShowBook(const Text& title, const Text& siteName) {
-    siteName_ = siteName;
+    Q_ASSERT(IsGuiThread());
+    if (title != book_->title) {
+        resumePlace_.reset();
+    }
+    resumeChapter_ = -1;
+    auto book = std::make_shared<Book>();
+    book->title = title;
+    book->siteName = siteName;
+    book_ = std::move(book);
+    currentChapter_ = -1;
+    shownChapter_ = -1;
+    reversed_ = false;
+    // Loads of the book shown before are overtaken: none of them lands under the new title.
+    for (ReaderLoad load : {ReaderLoad::kIndex, ReaderLoad::kChapter}) {
+        Loads(load).Start();
+        EndLoad(load);
+    }
+    ShowChapterList();
+    ClearChapterShown();
+    ShowStatus({});
     setVisible(true);
     setWindowTitle(ToQString(title));
+}
+
+void ReaderWindow::SetBookChapters(Book book) {
+    Q_ASSERT(IsGuiThread());
+    book_ = std::make_shared<const Book>(std::move(book));
+    reversed_ = false;
+    shownChapter_ = -1;
+    currentChapter_ = -1;
+    resumeChapter_ = -1;
+    int open = book_->chapters.empty() ? -1 : 0;
+    if (resumePlace_) {
+        const auto& chapters = book_->chapters;
+        const auto found = std::find_if(
+            chapters.begin(), chapters.end(),
+            [&](const BookChapter& chapter) { return chapter.link == resumePlace_->chapterLink; });
+        if (found != chapters.end()) {
+            open = static_cast<int>(found - chapters.begin());
+            resumeChapter_ = open;
+            resumeOffset_ = resumePlace_->offset;
+        }
+        resumePlace_.reset();
+    }
+    ShowChapterList();
+    if (open >= 0) {
+        SetCurrentChapter(open);
+        SelectChapter(open);
+        // The resume chapter may stand far down the list.
+        chapterList_->scrollTo(
+            chapterList_->model()->index(RowOfChapter(open, ChapterCount(), reversed_), 0));
+        StartLoadChapterText(*this);
+    }
 }
 
 QString ReaderWindow::BookTitle() const {
     return windowTitle();
 }
 
-void ReaderWindow::ClearChapters(const Text& indexAddress) {
+void ReaderWindow::SetResumePlace(Text chapterLink, qint64 offset) {
     Q_ASSERT(IsGuiThread());
-    chapterList_->DeleteAllRows();
-    indexAddress_ = indexAddress;
-    shownChapterNumber_.clear();
+    resumePlace_ = ResumePlace{std::move(chapterLink), offset};
 }
 
-void ReaderWindow::MarkChapterShown(const Text& chapterNumber) {
+void ReaderWindow::ShowChapterList() {
+    const int count = ChapterCount();
+    std::vector<ListRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        const int chapter = ChapterOfRow(row, count, reversed_);
+        const BookChapter& shown = book_->chapters[static_cast<size_t>(chapter)];
+        const Text cells[] = {DecimalText(chapter + 1), shown.name, shown.link};
+        rows.push_back(ToListRow(cells));
+    }
+    chapterList_->DeleteAllRows();
+    chapterList_->AppendRows(std::move(rows));
+    ShowOrder();
+    ShowCurrentRow();
+}
+
+void ReaderWindow::ShowOrder() {
+    orderButton_->setText(ToQString(OrderCaptionFor(reversed_)));
+    chapterList_->SetHeaderImage(0, ChapterCount() == 0 ? HeaderImage::kNone
+                                    : reversed_         ? HeaderImage::kDownTriangle
+                                                        : HeaderImage::kUpTriangle);
+}
+
+void ReaderWindow::ShowCurrentRow() {
+    rowIndexLabel_->setText(
+        ToQString(DecimalText(RowOfChapter(currentChapter_, ChapterCount(), reversed_))));
+}
+
+void ReaderWindow::SetCurrentChapter(int chapter) {
     Q_ASSERT(IsGuiThread());
-    shownChapterNumber_ = chapterNumber;
+    currentChapter_ = chapter >= 0 && chapter < ChapterCount() ? chapter : -1;
+    ShowCurrentRow();
+}
+
+int ReaderWindow::SelectedChapter() const {
+    return ChapterOfRow(chapterList_->SelectedRow(), ChapterCount(), reversed_);
+}
+
+void ReaderWindow::SelectChapter(int chapter) {
+    chapterList_->SelectRow(RowOfChapter(chapter, ChapterCount(), reversed_));
+}
+
+void ReaderWindow::ShowReversed(bool reversed) {
+    Q_ASSERT(IsGuiThread());
+    if (reversed == reversed_) {
+        return;
+    }
+    reversed_ = reversed;
+    // The sort carries the selection with its row.
+    chapterList_->SortByColumnValue(0, !reversed_);
+    ShowOrder();
+    ShowCurrentRow();
+}
+
+void ReaderWindow::MarkChapterShown(int chapter) {
+    Q_ASSERT(IsGuiThread());
+    shownChapter_ = chapter;
 }
 
 void ReaderWindow::ReturnToShownChapter() {
     Q_ASSERT(IsGuiThread());
-    if (shownChapterNumber_.empty()) {
+    if (shownChapter_ < 0) {
         return;
     }
-    for (int row = 0; row < ChapterCount(); ++row) {
-        if (ChapterNumber(row) == shownChapterNumber_) {
-            SetCurrentRow(row);
-            SelectChapterRow(row);
-            return;
+    SetCurrentChapter(shownChapter_);
+    SelectChapter(shownChapter_);
+}
+
+void ReaderWindow::FinishChapterShown(int chapter) {
+    Q_ASSERT(IsGuiThread());
+    if (resumeChapter_ >= 0) {
+        // Only the chapter opened to resume at is scrolled, and only the first time it shows.
+        if (chapter == resumeChapter_) {
+            ScrollToOffset(resumeOffset_);
         }
+        resumeChapter_ = -1;
     }
+    emit chapterShown(chapter);
 }
 
-void ReaderWindow::AppendChapters(std::vector<ListRow> rows) {
-    Q_ASSERT(IsGuiThread());
-    chapterList_->AppendRows(std::move(rows));
+qint64 ReaderWindow::FirstVisibleOffset() const {
+    // The text box scrolls by lines: its scroll value is the number of the top line, counted
+    // over the lines the wrapped paragraphs take.
+    const QTextDocument* document = textBox_->document();
+    const int topLine = textBox_->verticalScrollBar()->value();
+    const QTextBlock block = document->findBlockByLineNumber(topLine);
+    if (!block.isValid()) {
+        return 0;
+    }
+    const QTextLayout* layout = block.layout();
+    const int line = topLine - block.firstLineNumber();
+    if (layout == nullptr || line <= 0 || line >= layout->lineCount()) {
+        return block.position();
+    }
+    return block.position() + layout->lineAt(line).textStart();
 }
 
-int ReaderWindow::ChapterCount() const {
-    return chapterList_->RowCount();
-}
-
-Text ReaderWindow::ChapterNumber(int row) const {
-    return chapterList_->CellText(row, 0);
-}
-
-Text ReaderWindow::ChapterName(int row) const {
-    return chapterList_->CellText(row, 1);
-}
-
-Text ReaderWindow::ChapterLink(int row) const {
-    return chapterList_->CellText(row, 2);
-}
-
-Text ReaderWindow::ChapterAddress(int row) const {
-    return ResolveAddress(indexAddress_, ChapterLink(row));
-}
-
-int ReaderWindow::SelectedChapterRow() const {
-    return chapterList_->SelectedRow();
-}
-
-void ReaderWindow::SelectChapterRow(int row) {
-    chapterList_->SelectRow(row);
-}
-
-void ReaderWindow::SortChapterList() {
-    Q_ASSERT(IsGuiThread());
-    SortListByColumn(*chapterList_, 0, sortAscending_);
-    orderButton_->setText(ToQString(OrderCaptionFor(ChapterNumber(0))));
-}
-
-Text ReaderWindow::CurrentRowText() const {
-    return ToText(rowIndexLabel_->text());
-}
-
-void ReaderWindow::SetCurrentRow(int row) {
-    rowIndexLabel_->setText(ToQString(DecimalText(row)));
-}
-
-Text ReaderWindow::OrderCaption() const {
-    return ToText(orderButton_->text());
+void ReaderWindow::ScrollToOffset(qint64 offset) {
+    const QTextDocument* document = textBox_->document();
+    const int position =
+        static_cast<int>(std::clamp<qint64>(offset, 0, document->characterCount() - 1));
+    const QTextBlock block = document->findBlock(position);
+    if (!block.isValid()) {
+        return;
+    }
+    int line = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout != nullptr && layout->lineCount() > 0) {
+        line += std::max(0, layout->lineForTextPosition(position - block.position()).lineNumber());
+    }
+    textBox_->verticalScrollBar()->setValue(line);
 }
 
 void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
@@ -349,6 +442,12 @@ void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
     textBoxShowsPack_ = false;
     textBox_->setPlainText(text);
     titleLabel_->setText(ToQString(name));
+}
+
+void ReaderWindow::ClearChapterShown() {
+    textBoxShowsPack_ = false;
+    textBox_->clear();
+    titleLabel_->clear();
 }
 
 bool ReaderWindow::AppendChapterText(const QString& text) {
@@ -390,7 +489,7 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
     if (textBoxShowsPack_) {
         AppendToTextBox(blocks);
     }
-    SetStatus(Caption("正在加载 ") + ToQString(lastName));
+    ShowStatus(Caption("正在加载 ") + ToQString(lastName));
     packProgress_->setValue(done);
 }
 
@@ -399,7 +498,7 @@ void ReaderWindow::EndPacking(const QString& status) {
     packing_ = false;
     packButton_->setEnabled(true);
     packProgress_->hide();
-    SetStatus(status);
+    ShowStatus(status);
 }
 
 void ReaderWindow::AppendToTextBox(const QString& text) {
@@ -409,7 +508,7 @@ void ReaderWindow::AppendToTextBox(const QString& text) {
     end.insertText(text);
 }
 
-void ReaderWindow::SetStatus(const QString& text) {
+void ReaderWindow::ShowStatus(const QString& text) {
     statusText_->setText(text);
 }
 
@@ -430,7 +529,7 @@ void ReaderWindow::BeginLoad(ReaderLoad load, const QString& status) {
     state.status = status;
     state.shows->setCursor(Qt::BusyCursor);
     viewport->setCursor(Qt::BusyCursor);
-    SetStatus(status);
+    ShowStatus(status);
 }
 
 void ReaderWindow::EndLoad(ReaderLoad load, const QString& status) {
@@ -446,9 +545,9 @@ void ReaderWindow::EndLoad(ReaderLoad load, const QString& status) {
         }
     }
     if (!status.isEmpty()) {
-        SetStatus(status);
+        ShowStatus(status);
     } else if (state.busy && statusText_->text() == state.status) {
-        SetStatus({});
+        ShowStatus({});
     }
     state.busy = false;
     state.status.clear();

@@ -6,8 +6,10 @@
 
 #include <QCursor>
 #include <QString>
-#include <vector>
+#include <memory>
+#include <optional>
 
+#include "reader/book.h"
 #include "runtime/latest_request.h"
 #include "runtime/list_view.h"
 #include "runtime/window.h"
@@ -36,44 +38,52 @@ public:
     explicit ReaderWindow(QWidget* owner, StoreWorker* library = nullptr);
     ~ReaderWindow() override;
 
-    // Shows the window titled with the book's title. siteName (GBK, "资源站1") names the site the
-    // book comes from in what the reader says of failed loads.
+    // Opens a book: the window shows, titled with title, and the book on screen becomes one of
+    // that title with no chapters yet. What belonged to the book shown before goes: its list,
+    // chapter, status text, and any load of it still on its way; a resume place given for another
+    // book is forgotten. A packing of it goes on and still says when it is done. siteName (GBK,
+    // "资源站1") names the site the book comes from in what the reader says of failed loads.
     void ShowBook(const Text& title, const Text& siteName = {});
-    const Text& SiteName() const { return siteName_; }
+    // The book's chapters have come: replaces the book on screen, lists it in chapter order and
+    // opens the chapter to resume at (SetResumePlace), or else chapter 1.
+    void SetBookChapters(Book book);
+    // Never null; replaced whole, never changed in place, so a copy can be kept on any thread.
+    std::shared_ptr<const Book> BookOnScreen() const { return book_; }
+    int ChapterCount() const { return static_cast<int>(book_->chapters.size()); }
+    const Text& SiteName() const { return book_->siteName; }
     // nullptr when the run has no library.
     StoreWorker* Library() const { return library_; }
     // The title of the book shown, as the window carries it.
     QString BookTitle() const;
 
-    // The chapter list: "序" (number), "章节名" (name), "地址" (the link as written).
-    // Empties the list; its links are read relative to indexAddress from now on.
-    void ClearChapters(const Text& indexAddress);
-    void AppendChapters(std::vector<ListRow> rows);
-    int ChapterCount() const;
-    // Column 0, 1 and 2 of row; empty for a row outside the list.
-    Text ChapterNumber(int row) const;
-    Text ChapterName(int row) const;
-    Text ChapterLink(int row) const;
-    // The address to fetch the chapter of row from: its link read relative to the index page.
-    Text ChapterAddress(int row) const;
-    int SelectedChapterRow() const;
-    // Selects the row without scrolling the list.
-    void SelectChapterRow(int row);
-    // Reverses the list by chapter number (the column sort of the list) and flips the
-    // direction flag; the order button follows the new order.
-    void SortChapterList();
+    // Where to go on reading the book whose chapters come next: the chapter with that link is
+    // opened in place of chapter 1 and, once shown, scrolled so that the line holding character
+    // offset of its text is the first in sight. Used once; forgotten when another book opens.
+    void SetResumePlace(Text chapterLink, qint64 offset);
 
-    // The current row index, kept as decimal text in the hidden row-index label.
-    Text CurrentRowText() const;
-    void SetCurrentRow(int row);
-    // The order button's caption: "倒序" while row 0 holds chapter 1, "正序" otherwise.
-    Text OrderCaption() const;
+    // The current chapter, an index in chapter order; -1 for none.
+    int CurrentChapter() const { return currentChapter_; }
+    void SetCurrentChapter(int chapter);
+    // The chapter of the selected row; -1 when none is selected.
+    int SelectedChapter() const;
+    // Selects the chapter's row without scrolling the list.
+    void SelectChapter(int chapter);
+    // Whether the list shows the last chapter on top.
+    bool IsReversed() const { return reversed_; }
+    // Shows the list in that order; the current and the selected chapter stay as they are.
+    void ShowReversed(bool reversed);
 
-    // The chapter whose text is shown, by its "序" cell; forgotten when another book's chapters
-    // are listed.
-    void MarkChapterShown(const Text& chapterNumber);
-    // Makes the row of the chapter shown current and selected again, if it is listed.
+    // The chapter whose text is shown; forgotten when another book is shown.
+    void MarkChapterShown(int chapter);
+    // Makes the chapter shown current and selected again, if there is one.
     void ReturnToShownChapter();
+    // The text of chapter has been shown in full: a resume place waiting for it scrolls there.
+    void FinishChapterShown(int chapter);
+
+    // The character offset in the text box of the first line in sight, and scrolling so that
+    // the line holding offset is the first in sight.
+    qint64 FirstVisibleOffset() const;
+    void ScrollToOffset(qint64 offset);
 
     // The chapter shown: its name above, its text in the text box.
     void ShowChapter(const Text& name, const QString& text);
@@ -102,6 +112,13 @@ public:
     void EndLoad(ReaderLoad load, const QString& status = {});
     // What the status bar says.
     QString StatusText() const;
+    void ShowStatus(const QString& text);
+
+signals:
+    // GUI thread: the text of chapter (an index in chapter order) is shown in full.
+    void chapterShown(int chapter);
+    // The text box has been scrolled.
+    void readingMoved();
 
 protected:
     // The close box only hides the reader and brings its owner back.
@@ -114,8 +131,14 @@ private:
     void WireEvents();
     void PlaceResizableControls();
     void ReturnToOwner();
-    void SetStatus(const QString& text);
     void AppendToTextBox(const QString& text);
+    // The list, the row-index label and the order button show the book, the order and the
+    // current chapter.
+    void ShowChapterList();
+    void ShowCurrentRow();
+    void ShowOrder();
+    // Empties the text box and the title label; a packing of the book no longer shows there.
+    void ClearChapterShown();
     // Scrolls the text box for a reading key; false for any other key.
     bool ScrollTextFor(const QKeyEvent& key);
 
@@ -150,12 +173,19 @@ private:
     QProgressBar* packProgress_ = nullptr;
 
     StoreWorker* library_ = nullptr;
-    // Direction of the last column sort; the first sort of a run is ascending.
-    bool sortAscending_ = false;
-    Text siteName_;
-    Text shownChapterNumber_;
-    // The index page the listed chapters came from.
-    Text indexAddress_;
+    std::shared_ptr<const Book> book_;
+    int currentChapter_ = -1;
+    int shownChapter_ = -1;
+    bool reversed_ = false;
+    // Where the book whose chapters come next is to be opened.
+    struct ResumePlace {
+        Text chapterLink;
+        qint64 offset = 0;
+    };
+    std::optional<ResumePlace> resumePlace_;
+    // The chapter opened from the resume place and where its text is to be scrolled once shown.
+    int resumeChapter_ = -1;
+    qint64 resumeOffset_ = 0;
     bool packing_ = false;
     bool textBoxShowsPack_ = false;
     LoadState loads_[2];

@@ -232,7 +232,7 @@ void Answer(RawConnection& connection, Break kind, const std::string& page) {
     }
 }
 
-TEST_F(HostileSiteTest, ABrokenIndexEndsInTheNoContentMessageAndKeepsWhatWasShown) {
+TEST_F(HostileSiteTest, ABrokenIndexEndsInTheNoContentMessageAndLeavesTheBookWithoutChapters) {
     ServeBook(books, "/good/", 3);
     std::vector<IndexLink> links;
     for (int i = 1; i <= 50; ++i) {
@@ -245,9 +245,7 @@ TEST_F(HostileSiteTest, ABrokenIndexEndsInTheNoContentMessageAndKeepsWhatWasShow
             [&](RawConnection& connection) { Answer(connection, c.kind, index); });
         ASSERT_NO_FATAL_FAILURE(OpenListedBook(books.Base() + "/good/", "好书"));
         Settle();
-        const QString title = Title();
-        const QString text = TextBox()->toPlainText();
-        ASSERT_FALSE(text.isEmpty());
+        ASSERT_FALSE(TextBox()->toPlainText().isEmpty());
 
         ScenarioWatch watch(std::string("index: ") + c.name, 32 * kMiB);
         ASSERT_NO_FATAL_FAILURE(OpenListedBook(raw->Url("/index/a"), "坏书"));
@@ -255,11 +253,11 @@ TEST_F(HostileSiteTest, ABrokenIndexEndsInTheNoContentMessageAndKeepsWhatWasShow
         Settle();
         watch.Finish();
 
+        // Nothing of the book shown before passes for the broken one.
         EXPECT_EQ(Chapters()->RowCount(), 0);
-        // The chapter shown before stays.
-        EXPECT_EQ(RowLabel(), "0");
-        EXPECT_EQ(Title(), title);
-        EXPECT_EQ(TextBox()->toPlainText(), text);
+        EXPECT_EQ(RowLabel(), "-1");
+        EXPECT_EQ(Title(), QString());
+        EXPECT_EQ(TextBox()->toPlainText(), QString());
         if (c.kind == Break::kRedirectLoop) {
             // Followed a bounded number of times, then given up.
             EXPECT_GE(raw->Requests().size(), 10u);
@@ -390,7 +388,9 @@ TEST_F(HostileSiteTest, BytesThatAreNoGbkShowAsMarksAndLoseNothingElse) {
     EXPECT_EQ(Utf8(Chapters()->CellText(0, 1)), "第1章?底?");
     EXPECT_EQ(Utf8(Chapters()->CellText(1, 1)), "第2章?!尾");
     EXPECT_EQ(Utf8(Chapters()->CellText(2, 1)), "第3章?");
-    EXPECT_EQ(Title(), QStringLiteral("第1章?底?"));
+    // The name above the text reads as its row does.
+    EXPECT_EQ(Title(), QStringLiteral("第1章\uFFFD底\uFFFD"));
+    EXPECT_EQ(Title(), Chapters()->model()->index(0, 1).data().toString());
     // Two bytes from 0x80 up are one unit, so one mark.
     EXPECT_EQ(TextBox()->toPlainText(), QStringLiteral("\n开头\uFFFD中间\uFFFD 结尾\n"));
 }

@@ -60,24 +60,60 @@ TEST_F(NavigationTest, InReversedOrderNextStillMeansTheNextChapter) {
     EXPECT_EQ(Title(), QStringLiteral("第3章")) << "the toggle loads nothing";
 }
 
-TEST_F(NavigationTest, ASecondBookListedFromItsEndStillGoesForward) {
+TEST_F(NavigationTest, ASecondBookOpenedAfterAReversedOneStartsAtItsBeginning) {
     ServeGbkBook(site, "/book/2/", NumberedChapters(3));
     OpenAndSettle("/book/1/");
+    Button("倒序")->click();
     OpenAndSettle("/book/2/");
-    EXPECT_EQ(Title(), QStringLiteral("第3章"));
-    Click("下一章", kNoNext, "第3章");
-    Click("上一章", nullptr, "第2章");
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    Click("上一章", kNoPrevious, "第1章");
+    Click("下一章", nullptr, "第2章");
+    EXPECT_EQ(RowLabel(), "1");
 }
 
-TEST_F(NavigationTest, TogglingWithNoSelectionLeavesNoCurrentRow) {
+TEST_F(NavigationTest, TogglingWithNoSelectionKeepsTheCurrentChapter) {
     OpenAndSettle("/book/1/");
     List()->SelectRow(-1);
     Button("倒序")->click();
-    EXPECT_EQ(RowLabel(), "-1");
+    EXPECT_EQ(RowLabel(), "2");
+    EXPECT_EQ(List()->SelectedRow(), -1);
     Button("正序")->click();
-    EXPECT_EQ(RowLabel(), "-1");
-    Click("下一章", nullptr, "第1章");
     EXPECT_EQ(RowLabel(), "0");
+    Click("下一章", nullptr, "第2章");
+    EXPECT_EQ(RowLabel(), "1");
+}
+
+// Before a book's index has come, or when it lists nothing, there is nowhere to go.
+TEST_F(NavigationTest, AnEmptyListIsAtBothEndsAtOnce) {
+    site.SetPage("/empty/", Gbk("<html>正文<p>暂无章节</p></html>"));
+    const auto atBothEnds = [&] {
+        const size_t requests = site.Requests().size();
+        const QString status = Status();
+        Button("下一章")->click();
+        ExpectNotice(kNoNext, "温馨提示", QMessageBox::Warning);
+        Button("上一章")->click();
+        ExpectNotice(kNoPrevious, "温馨提示", QMessageBox::Warning);
+        EXPECT_EQ(site.Requests().size(), requests) << "no fetch";
+        EXPECT_FALSE(TextBusy());
+        EXPECT_EQ(RowLabel(), "-1");
+        EXPECT_EQ(Status(), status);
+    };
+    site.Hold("/book/1/");
+    OpenBook("/book/1/");
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/") == 1; }));
+    {
+        SCOPED_TRACE("index on its way");
+        atBothEnds();
+    }
+    OpenBook("/empty/");
+    ExpectNotice("未找到内容，请重试或更换关键词", "信息：", QMessageBox::Critical);
+    site.Release();
+    Settle();
+    {
+        SCOPED_TRACE("index without chapters");
+        atBothEnds();
+    }
+    EXPECT_EQ(site.RequestCount("/book/1/1.html"), 0) << "the overtaken index never landed";
 }
 
 TEST_F(NavigationTest, ASingleChapterHasNeitherNextNorPrevious) {

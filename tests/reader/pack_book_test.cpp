@@ -45,8 +45,13 @@ TEST_F(PackBookTest, WritesTheWholeBookFromChapterOneInGbk) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(1));
     ServeGbkBook(site, "/book/2/", chapters);
     OpenAndSettle("/book/1/");
-    OpenAndSettle("/book/2/", "斗破苍穹");  // listed from its last chapter
+    OpenAndSettle("/book/2/", "斗破苍穹");
+    // Chapter 3 read, the list reversed.
+    DoubleClickRow(2);
+    Settle();
+    OrderButton()->click();
     ASSERT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+    ASSERT_EQ(RowLabel(), "0");
 
     Pack();
     const std::string expected = ExpectedBook(
@@ -86,25 +91,67 @@ TEST_F(PackBookTest, LineBreakTagsAndCharacterReferencesAreShownAndPackedAsText)
               ExpectedBook(chapters, {"    甲\r\n\r\n    乙&\u3000丙\r\n"}));
 }
 
-TEST_F(PackBookTest, AnEmptyListGivesAnEmptyFile) {
-    reader->ShowBook(Gbk("空书"));
+// Title and chapters always come from the same book, and a book without chapters, whatever
+// the reason, writes no file: neither another book's chapters nor an empty file under its name.
+TEST_F(PackBookTest, ABookWithoutChaptersIsNotPacked) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    ServeGbkBook(site, "/book/2/", NumberedChapters(3));
+    site.SetPage("/empty/", Gbk("<html>正文<p>暂无章节</p></html>"));
+    OpenAndSettle("/book/2/", "第二本");
     Pack();
-    EXPECT_EQ(DesktopFile(QStringLiteral("空书.txt")), "");
-    EXPECT_EQ(Status(), Done(QStringLiteral("空书.txt")));
-    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
-    EXPECT_EQ(RowLabel(), "-1");
+    const std::string good = DesktopFile(QStringLiteral("第二本.txt"));
+    ASSERT_EQ(good.substr(0, 5), Gbk("第1章"));
+    OpenAndSettle("/book/1/");
+
+    const auto packNothing = [&] {
+        const size_t requests = site.Requests().size();
+        Button("打包")->click();
+        EXPECT_TRUE(Button("打包")->isEnabled());
+        EXPECT_FALSE(reader->IsPacking());
+        EXPECT_EQ(Status(), QStringLiteral("没有可打包的章节"));
+        EXPECT_EQ(site.Requests().size(), requests);
+        EXPECT_EQ(DesktopFile(QStringLiteral("第二本.txt")), good);
+        EXPECT_EQ(QDir(desktop).entryList(QDir::Files).size(), 1);
+    };
+    {
+        SCOPED_TRACE("index on its way");
+        site.Hold("/book/2/");
+        OpenBook("/book/2/", "第二本");
+        ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/2/") == 2; }));
+        packNothing();
+        site.Release();
+    }
+    {
+        SCOPED_TRACE("index not found");
+        OpenBook("/missing/", "第二本");
+        ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
+        OpenMessageBoxes().front()->close();
+        Settle();
+        packNothing();
+    }
+    {
+        SCOPED_TRACE("index without chapters");
+        OpenBook("/empty/", "第二本");
+        ExpectNotice("未找到内容，请重试或更换关键词", "信息：", QMessageBox::Critical);
+        Settle();
+        packNothing();
+    }
+    {
+        SCOPED_TRACE("shown, no index asked for");
+        reader->ShowBook(Gbk("第二本"));
+        packNothing();
+    }
 }
 
 TEST_F(PackBookTest, HostileTitlesLandSafelyOnTheDesktop) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(1));
-    OpenAndSettle("/book/1/");
     struct Case {
         const char* title;
         const char* file;
     };
     for (const Case& c : {Case{"../../x", "_._.._x.txt"}, Case{"a/b", "a_b.txt"},
                           Case{"..", "_..txt"}, Case{"...", "_...txt"}}) {
-        reader->ShowBook(Gbk(c.title));
+        OpenAndSettle("/book/1/", c.title);
         Pack();
         EXPECT_EQ(DesktopFile(QString::fromUtf8(c.file)).substr(0, 5), Gbk("第1章")) << c.title;
     }
@@ -198,7 +245,8 @@ TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {
     reader->ShowBook(Gbk("另一本"));
     BookIndexUrl.Set(site.Base() + "/book/2/");
     StartLoadChapterIndex(*reader);
-    ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第5章"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Title() == QStringLiteral("第1章"); }));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
     OrderButton()->click();
     EXPECT_FALSE(Button("打包")->isEnabled());
     // Closing the reader only hides it: the book is still written.
@@ -209,7 +257,9 @@ TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {
     EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")),
               ExpectedBook(chapters, {"\r\n第1章的正文。\r\n", "\r\n第2章的正文。\r\n",
                                       "\r\n第3章的正文。\r\n"}));
-    EXPECT_EQ(ShownText(), QStringLiteral("\n第5章的正文。\n")) << "the chapter read stays";
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n")) << "the chapter read stays";
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt"))) << "the packing still says so";
     EXPECT_FALSE(QFile::exists(QDir(desktop).filePath(QStringLiteral("另一本.txt"))));
 }
 

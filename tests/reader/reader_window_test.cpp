@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <stdexcept>
 
@@ -82,18 +83,57 @@ TEST_F(ReaderTest, OpeningABookListsItsChaptersAndShowsTheFirst) {
     EXPECT_EQ(site.RequestCount("/book/1/0.html"), 0) << "links before 正文 are not listed";
 }
 
-TEST_F(ReaderTest, ASecondBookOpensFromItsLastChapterAndTheButtonSaysSo) {
+TEST_F(ReaderTest, EveryBookOpensAtChapterOneInChapterOrder) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(4));
     ServeGbkBook(site, "/book/2/", NumberedChapters(3));
     OpenAndSettle("/book/1/");
+    // Left reversed: the next book still opens in chapter order.
+    OrderButton()->click();
+    ASSERT_EQ(Numbers(), kFourToOne);
     OpenAndSettle("/book/2/", "第二本");
 
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("第二本"));
-    EXPECT_EQ(Numbers(), (std::vector<std::string>{"3", "2", "1"}));
-    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
-    EXPECT_EQ(List()->HeaderImageOf(0), HeaderImage::kDownTriangle);
-    EXPECT_EQ(Title(), QStringLiteral("第3章"));
-    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n"));
+    EXPECT_EQ(Utf8(reader->BookOnScreen()->title), "第二本");
+    EXPECT_EQ(reader->BookOnScreen()->chapters.size(), 3U);
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("倒序"));
+    EXPECT_EQ(List()->HeaderImageOf(0), HeaderImage::kUpTriangle);
+    EXPECT_EQ(RowLabel(), "0");
+    EXPECT_EQ(reader->CurrentChapter(), 0);
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
+}
+
+TEST_F(ReaderTest, OpeningABookClearsThePreviousOneAndItsLateChapter) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    ServeGbkBook(site, "/book/2/", NumberedChapters(2));
+    OpenAndSettle("/book/1/");
+    site.Hold("/book/1/3.html");
+    site.Hold("/book/2/");
+    DoubleClickRow(2);
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/3.html") == 1; }));
+    OpenBook("/book/2/", "第二本");
+
+    // At once: the new title, and nothing of the book before.
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("第二本"));
+    EXPECT_EQ(List()->RowCount(), 0);
+    EXPECT_EQ(Title(), QString());
+    EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(RowLabel(), "-1");
+    EXPECT_EQ(reader->CurrentChapter(), -1);
+    EXPECT_TRUE(reader->BookOnScreen()->chapters.empty());
+    EXPECT_FALSE(TextBusy());
+    EXPECT_EQ(Status(), QStringLiteral("正在打开 第二本"));
+
+    // The old book's chapter arrives late and is dropped.
+    site.Release("/book/1/3.html");
+    ASSERT_TRUE(WaitUntil([] { return RunningWorkerCount() == 1; }));
+    EXPECT_EQ(Title(), QString());
+    EXPECT_EQ(ShownText(), QString());
+    site.Release();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(ReaderTest, AnyHeaderClickReversesTheListAndTheButtonFollows) {
@@ -110,6 +150,27 @@ TEST_F(ReaderTest, AnyHeaderClickReversesTheListAndTheButtonFollows) {
     // The selection travels with its row; the current row is left as it was.
     EXPECT_EQ(List()->SelectedRow(), 0);
     EXPECT_EQ(RowLabel(), "0");
+}
+
+TEST_F(ReaderTest, ReversingTheListKeepsTheChapterReadCurrent) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(10));
+    OpenAndSettle("/book/1/");
+    DoubleClickRow(2);
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第3章"));
+    // Another row clicked once, not opened, does not become current.
+    List()->SelectRow(5);
+    QHeaderView* header = List()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(List()->CellText(0, 0), "10");
+    EXPECT_EQ(RowLabel(), "7") << "chapter 3 from the bottom";
+    EXPECT_EQ(reader->CurrentChapter(), 2);
+    QTest::mouseClick(Button("下一章"), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第4章"));
+    EXPECT_EQ(RowLabel(), "6");
+    EXPECT_EQ(List()->SelectedRow(), 6);
 }
 
 TEST_F(ReaderTest, ADoubleClickLoadsTheSelectedChapterOnly) {
@@ -146,16 +207,16 @@ TEST_F(ReaderTest, ABookWithoutChaptersEmptiesTheListAndSaysSo) {
         ExpectNotice("未找到内容，请重试或更换关键词", "信息：", QMessageBox::Critical);
         Settle();
         EXPECT_EQ(List()->RowCount(), 0) << path;
-        // What was shown stays.
-        EXPECT_EQ(RowLabel(), "0");
-        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+        EXPECT_EQ(RowLabel(), "-1");
+        EXPECT_EQ(Title(), QString());
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("斗破苍穹"));
+        EXPECT_EQ(reader->BookOnScreen()->indexAddress, site.Base() + path);
     }
 }
 
-TEST_F(ReaderTest, AnIndexThatCannotBeFetchedSaysWhyAndKeepsTheBookShown) {
+TEST_F(ReaderTest, AnIndexThatCannotBeFetchedSaysWhyAndLeavesTheBookWithoutChapters) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(3));
     OpenAndSettle("/book/1/");
-    const QString text = ShownText();
     struct Case {
         const char* siteName;
         std::string address;
@@ -174,11 +235,12 @@ TEST_F(ReaderTest, AnIndexThatCannotBeFetchedSaysWhyAndKeepsTheBookShown) {
         Settle();
         EXPECT_EQ(Status(), QString::fromStdString(message));
         EXPECT_FALSE(ListBusy());
-        // The book shown before stays: its list, its row and its chapter.
-        EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2", "3"}));
-        EXPECT_EQ(RowLabel(), "0");
-        EXPECT_EQ(Title(), QStringLiteral("第1章"));
-        EXPECT_EQ(ShownText(), text);
+        // Nothing of the book shown before is left to pass for this one.
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("坏书"));
+        EXPECT_EQ(List()->RowCount(), 0);
+        EXPECT_EQ(RowLabel(), "-1");
+        EXPECT_EQ(Title(), QString());
+        EXPECT_EQ(ShownText(), QString());
     }
     EXPECT_TRUE(FailureMessage(RefusingAddress()).starts_with("无法连接"));
     siteNameUtf8 = "资源站2";
@@ -202,7 +264,7 @@ TEST_F(ReaderTest, AChapterThatCannotBeFetchedSaysWhyAndKeepsTheTextShown) {
     EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
     // The chapter shown stays the current one, so "下一章" asks for the missing one again.
     EXPECT_EQ(RowLabel(), "0");
-    EXPECT_EQ(reader->SelectedChapterRow(), 0);
+    EXPECT_EQ(List()->SelectedRow(), 0);
     QTest::mouseClick(Button("下一章"), Qt::LeftButton);
     ExpectNotice(message.c_str(), "信息：", QMessageBox::Critical);
     Settle();
@@ -311,11 +373,7 @@ TEST_F(ReaderTest, PagingKeysScrollTheTextOutsideTheChapterList) {
     reader->show();
     reader->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(reader.get()));
-    OpenBook("/book/1/");
-    // Listed from the last chapter: show chapter 1, the long one.
-    Settle();
-    DoubleClickRow(39);
-    Settle();
+    OpenAndSettle("/book/1/");
     ASSERT_EQ(Title(), QStringLiteral("第1章"));
     QScrollBar* bar = TextBox()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->pageStep());
@@ -368,9 +426,11 @@ TEST_F(ReaderTest, RelativeLinksAndUtf8PagesReadAsTheSiteMeantThem) {
 
     ServeGbkBook(site, "/rel/", NumberedChapters(3), /*relativeLinks=*/true);
     OpenAndSettle("/rel/");
-    EXPECT_EQ(List()->CellText(2, 2), "1.html");
-    EXPECT_EQ(ShownText(), QStringLiteral("\n第3章的正文。\n")) << "listed from the last";
-    EXPECT_EQ(site.RequestCount("/rel/3.html"), 1);
+    EXPECT_EQ(List()->CellText(0, 2), "1.html");
+    EXPECT_EQ(reader->BookOnScreen()->chapters[0].link, "1.html");
+    EXPECT_EQ(reader->BookOnScreen()->chapters[0].address, site.Base() + "/rel/1.html");
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
+    EXPECT_EQ(site.RequestCount("/rel/1.html"), 1);
 }
 
 TEST_F(ReaderTest, TheLatestLoadWinsAndTheTitleNamesTheTextShown) {
@@ -398,6 +458,56 @@ TEST_F(ReaderTest, TheLatestLoadWinsAndTheTitleNamesTheTextShown) {
     Settle();
     EXPECT_EQ(List()->RowCount(), 4);
     EXPECT_EQ(site.RequestCount("/slow/1.html") + site.RequestCount("/slow/2.html"), 0);
+}
+
+TEST_F(ReaderTest, AResumePlaceOpensItsChapterScrolledToItsLine) {
+    std::vector<TestChapter> chapters = NumberedChapters(5);
+    for (int i = 1; i <= 300; ++i) {
+        chapters[2].content += "<p>第" + std::to_string(i) + "段，灯下读书。</p>";
+    }
+    ServeGbkBook(site, "/book/1/", chapters);
+    ServeGbkBook(site, "/book/2/", NumberedChapters(5));
+    QSignalSpy shown(reader.get(), &ReaderWindow::chapterShown);
+    QSignalSpy moved(reader.get(), &ReaderWindow::readingMoved);
+    const auto openAt = [&](const char* path, const Text& link, qint64 offset) {
+        reader->ShowBook(Gbk("斗破苍穹"));
+        reader->SetResumePlace(link, offset);
+        BookIndexUrl.Set(site.Base() + path);
+        StartLoadChapterIndex(*reader);
+        Settle();
+    };
+
+    // The place is two characters into the line of paragraph 150.
+    const QString line = QStringLiteral("第150段");
+    openAt("/book/1/", "/book/1/3.html", 0);
+    const qint64 lineStart = ShownText().indexOf(line);
+    ASSERT_GT(lineStart, 0);
+    openAt("/book/1/", "/book/1/3.html", lineStart + 2);
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    EXPECT_EQ(reader->CurrentChapter(), 2);
+    EXPECT_EQ(RowLabel(), "2");
+    EXPECT_EQ(List()->SelectedRow(), 2);
+    EXPECT_EQ(site.RequestCount("/book/1/1.html"), 0);
+    EXPECT_EQ(reader->FirstVisibleOffset(), lineStart);
+    EXPECT_GT(TextBox()->verticalScrollBar()->value(), 0);
+    ASSERT_GE(shown.size(), 1);
+    EXPECT_EQ(shown.back().at(0).toInt(), 2);
+    EXPECT_GE(moved.size(), 1);
+
+    // Used once: the chapter opened again starts at its top.
+    DoubleClickRow(1);
+    Settle();
+    DoubleClickRow(2);
+    Settle();
+    EXPECT_EQ(reader->FirstVisibleOffset(), 0);
+
+    // A link the book does not list opens chapter 1; another book forgets the place.
+    openAt("/book/1/", "/book/1/9.html", 10);
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    reader->SetResumePlace("/book/1/3.html", 10);
+    OpenAndSettle("/book/2/", "第二本");
+    OpenAndSettle("/book/1/");
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
 }
 
 TEST_F(ReaderTest, AHugeChapterArrivesWhole) {
