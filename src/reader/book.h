@@ -22,4 +22,17 @@ struct Book {
     std::vector<BookChapter> chapters;  // in chapter order, as the index page lists them
 };
 
+// The index of the first chapter of book with link; -1 for none (and for an empty link).
+inline int ChapterWithLink(const Book& book, const Text& link) {
+    if (link.empty()) {
+        return -1;
+    }
+    for (size_t i = 0; i < book.chapters.size(); ++i) {
+        if (book.chapters[i].link == link) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 }  // namespace moying

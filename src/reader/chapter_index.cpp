@@ -3,6 +3,7 @@
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/reader_window.h"
+#include "reader/reading_library.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
@@ -11,6 +12,7 @@
 #include "text/find_text.h"
 #include "text/regex_object.h"
 #include "web/resolve_address.h"
+#include "web/web_fetch.h"
 
 namespace moying {
 
@@ -26,7 +28,7 @@ const Text& NoChaptersMessage() {
 
 void StartLoadChapterIndex(ReaderWindow& reader) {
     IndexRequest request{GuiRef<ReaderWindow>(reader), BookIndexUrl.Get(),
-                         reader.IndexLoads().Start(), reader.BookOnScreen()};
+                         reader.IndexLoads().Start(), reader.BookOnScreen(), reader.Library()};
     reader.BeginLoad(ReaderLoad::kIndex, Caption("正在打开 ") + reader.BookTitle());
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kIndex, request.number);
@@ -35,12 +37,93 @@ void StartLoadChapterIndex(ReaderWindow& reader) {
         std::move(report));
 }
 
-void LoadChapterIndex(const IndexRequest& request) {
-    // After a failure the book stays without chapters.
-    if (const std::optional<Text> page =
-            FetchForLoad(request.reader, ReaderLoad::kIndex, request.number, request.address)) {
-        FillChapterList(CutChapterIndex(*page), request);
+namespace {
+
+Book BookOfStoredIndex(const StoredIndex& stored, const IndexRequest& request) {
+    Book book;
+    if (request.opening != nullptr) {
+        book.title = request.opening->title;
+        book.siteName = request.opening->siteName;
     }
+    book.author = stored.author;
+    book.indexAddress = request.address;
+    book.chapters.reserve(stored.chapters.size());
+    for (const StoredChapter& chapter : stored.chapters) {
+        book.chapters.push_back(
+            {chapter.name, chapter.link, ResolveAddress(request.address, chapter.link)});
+    }
+    return book;
+}
+
+// Lists the book the library keeps, opened at its saved place; the chapters listed, none when
+// the library has no list of it.
+std::vector<StoredChapter> ShowShelvedIndex(const IndexRequest& request) {
+    std::optional<StoredIndex> stored = StoredBookIndex(request.library, request.address);
+    if (!stored) {
+        return {};
+    }
+    const std::optional<ReadingPlace> place = SavedReadingPlace(request.library, request.address);
+    Book book = BookOfStoredIndex(*stored, request);
+    bool shown = false;
+    request.reader.Run([&](ReaderWindow& reader) {
+        if (!reader.IndexLoads().IsLatest(request.number)) {
+            return;
+        }
+        if (place) {
+            reader.SetResumePlace(place->chapterLink, place->offset);
+        }
+        reader.SetBookChapters(std::move(book));
+        shown = true;
+    });
+    return shown ? std::move(stored->chapters) : std::vector<StoredChapter>();
+}
+
+std::vector<StoredChapter> StoredChaptersOf(const Book& book) {
+    std::vector<StoredChapter> chapters;
+    chapters.reserve(book.chapters.size());
+    for (const BookChapter& chapter : book.chapters) {
+        chapters.push_back({chapter.name, chapter.link});
+    }
+    return chapters;
+}
+
+// The library keeps the list the site gave; the reader hears how many chapters are new.
+void RememberListed(const StoredIndex& index, const IndexRequest& request) {
+    auto counted = [reader = request.reader](int added) {
+        if (added > 0) {
+            reader.Run([&](ReaderWindow& window) { window.ShowStatus(NewChaptersText(added)); });
+        }
+    };
+    RememberIndex(request.library, index, request.address, std::move(counted),
+                  LibraryWriteReport(request.reader));
+}
+
+}  // namespace
+
+void LoadChapterIndex(const IndexRequest& request) {
+    const std::vector<StoredChapter> shelved = ShowShelvedIndex(request);
+    FetchFailure failure;
+    const Text page = FetchPage(request.address, failure);
+    if (!failure.Failed()) {
+        FillChapterList(CutChapterIndex(page), request, shelved);
+    } else if (shelved.empty()) {
+        // After a failure the book stays without chapters.
+        ReportFetchFailure(request.reader, ReaderLoad::kIndex, request.number, request.address,
+                           failure);
+    } else {
+        // The list the library kept stays open; no box stands in the way of reading it.
+        request.reader.Run([&](ReaderWindow& reader) {
+            if (reader.IndexLoads().IsLatest(request.number)) {
+                reader.EndLoad(
+                    ReaderLoad::kIndex,
+                    ToQString(FetchFailureMessage(SiteNameFor(reader, request.address), failure)));
+            }
+        });
+    }
+}
+
+QString NewChaptersText(int count) {
+    return Caption("新增 ") + QString::number(count) + Caption(" 章");
 }
 
 Text CutChapterIndex(const Text& page) {
@@ -81,25 +164,45 @@ Book BookWithChapters(const Text& indexText, const IndexRequest& request) {
     return book;
 }
 
-int FillChapterList(const Text& indexText, const IndexRequest& request) {
+int FillChapterList(const Text& indexText, const IndexRequest& request,
+                    const std::vector<StoredChapter>& shelved) {
     Book book = BookWithChapters(indexText, request);
     const int count = static_cast<int>(book.chapters.size());
+    std::vector<StoredChapter> listed = StoredChaptersOf(book);
+    if (!shelved.empty() && (count == 0 || listed == shelved)) {
+        // The list on screen stands: the site's is the same, or it lists nothing this time.
+        request.reader.Run([&](ReaderWindow& reader) {
+            if (reader.IndexLoads().IsLatest(request.number)) {
+                reader.EndLoad(ReaderLoad::kIndex,
+                               count == 0 ? ToQString(NoChaptersMessage()) : QString());
+            }
+        });
+        return count == 0 ? 0 : static_cast<int>(shelved.size());
+    }
+    const StoredIndex index{book.title, book.author, book.siteName, std::move(listed)};
     MessageBoxHandle noChapters;
-    bool listed = false;
+    bool done = false;
     request.reader.Run([&](ReaderWindow& reader) {
         if (!reader.IndexLoads().IsLatest(request.number)) {
             return;
         }
         reader.EndLoad(ReaderLoad::kIndex);
-        reader.SetBookChapters(std::move(book));
-        listed = true;
+        if (!shelved.empty()) {
+            reader.UpdateBookChapters(std::move(book));
+        } else {
+            reader.SetBookChapters(std::move(book));
+        }
+        done = true;
         if (count == 0) {
             // Deciding and showing in one step keeps the message with its load.
             noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
         }
     });
+    if (done && count > 0) {
+        RememberListed(index, request);
+    }
     noChapters.WaitUntilClosed();
-    return listed ? count : 0;
+    return done ? count : 0;
 }
 
 }  // namespace moying

@@ -1,9 +1,11 @@
 // The chapter index of the book opened last: its page cut into the chapter list.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <vector>
 
+#include "library/library_store.h"
 #include "reader/book.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
@@ -11,12 +13,14 @@
 namespace moying {
 
 class ReaderWindow;
+class StoreWorker;
 
 struct IndexRequest {
     GuiRef<ReaderWindow> reader;
     Text address;    // the index page, taken from BookIndexUrl when the load starts
     int number = 0;  // from ReaderWindow::IndexLoads
     std::shared_ptr<const Book> opening;  // the book on screen when the load started
+    StoreWorker* library = nullptr;
 };
 
 // One chapter link of an index page, as written there.
@@ -29,7 +33,11 @@ struct ChapterLink {
 // LoadChapterIndex for it on a worker.
 void StartLoadChapterIndex(ReaderWindow& reader);
 
-// Worker: fetches the index page and fills the chapter list from it.
+// Worker: a book on the shelf shows at once with the chapter list the library kept, at the place
+// it was left; then the index page is fetched and fills the chapter list (a shelf book's list is
+// replaced, the chapter read staying current), and the library keeps the new list, counting the
+// chapters it did not hold before ("新增 N 章"). With the site down, a shelf book stays open from
+// the library and the status bar says why its site's list did not come.
 void LoadChapterIndex(const IndexRequest& request);
 
 // The part of an index page that lists the book's chapters: after the first "正文" up to the
@@ -53,6 +61,11 @@ Book BookWithChapters(const Text& indexText, const IndexRequest& request);
 // with no chapters, the book stays without any and the no-chapters message shows, the worker
 // waiting while it is open. An index load overtaken by a newer one changes nothing. Answers
 // the number of chapters listed.
-int FillChapterList(const Text& indexText, const IndexRequest& request);
+// shelved: the chapters already listed from the library (empty: none were).
+int FillChapterList(const Text& indexText, const IndexRequest& request,
+                    const std::vector<StoredChapter>& shelved = {});
+
+// "新增 N 章"
+QString NewChaptersText(int count);
 
 }  // namespace moying

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "reader/chapter_markup.h"
 #include "reader/load_outcome.h"
 #include "reader/reader_window.h"
+#include "reader/reading_library.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
 #include "text/find_text.h"
@@ -28,15 +30,23 @@ QString TextPiece(const QString& text, qsizetype from) {
     return piece;
 }
 
-void StartLoadChapterText(ReaderWindow& reader) {
+void StartLoadChapterText(ReaderWindow& reader, bool fromSite) {
     const int chapter = reader.CurrentChapter();
     if (chapter < 0) {
         return;
     }
     // The chapter is taken once, so the name shown always belongs to the text shown.
-    const BookChapter& shown = reader.BookOnScreen()->chapters[static_cast<size_t>(chapter)];
-    ChapterRequest request{GuiRef<ReaderWindow>(reader), shown.address, shown.name,
-                           reader.ChapterLoads().Start(), chapter};
+    const std::shared_ptr<const Book> book = reader.BookOnScreen();
+    const BookChapter& shown = book->chapters[static_cast<size_t>(chapter)];
+    ChapterRequest request{GuiRef<ReaderWindow>(reader),
+                           shown.address,
+                           shown.name,
+                           reader.ChapterLoads().Start(),
+                           chapter,
+                           reader.Library(),
+                           book->indexAddress,
+                           shown.link,
+                           fromSite};
     reader.BeginLoad(ReaderLoad::kChapter, Caption("正在加载 ") + ToQString(request.name));
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kChapter, request.number);
@@ -46,13 +56,25 @@ void StartLoadChapterText(ReaderWindow& reader) {
 }
 
 void LoadChapterText(const ChapterRequest& request) {
-    // After a failure the text shown before stays.
-    const std::optional<Text> page =
-        FetchForLoad(request.reader, ReaderLoad::kChapter, request.number, request.address);
-    if (!page) {
-        return;
+    std::optional<Text> cleaned;
+    if (!request.fromSite) {
+        cleaned = CachedChapter(request.library, request.indexAddress, request.link);
     }
-    const QString text = ToQString(ChapterTextOf(*page));
+    if (!cleaned) {
+        // After a failure the text shown before stays.
+        const std::optional<Text> page =
+            FetchForLoad(request.reader, ReaderLoad::kChapter, request.number, request.address);
+        if (!page) {
+            return;
+        }
+        cleaned = ChapterTextOf(*page);
+        // A page without the chapter's content is not kept: the next showing asks again.
+        if (!cleaned->empty()) {
+            RememberChapter(request.library, request.indexAddress, request.link, *cleaned,
+                            LibraryWriteReport(request.reader));
+        }
+    }
+    const QString text = ToQString(*cleaned);
     // A huge chapter goes into the box piece by piece, each piece one step of the GUI thread,
     // so that the windows keep repainting and taking input meanwhile.
     qsizetype shown = 0;
@@ -115,9 +137,20 @@ void OpenSelectedChapter(ReaderWindow& reader) {
     StartLoadChapterText(reader);
 }
 
+void RefreshChapter(ReaderWindow& reader) {
+    if (reader.ShownChapter() >= 0) {
+        reader.SetCurrentChapter(reader.ShownChapter());
+        reader.SelectChapter(reader.ShownChapter());
+    }
+    StartLoadChapterText(reader, /*fromSite=*/true);
+}
+
 void ChangeTypeSize(ReaderWindow& reader, int delta) {
     // Qt refuses sizes of 0 and below.
-    reader.SetTypeSize(std::max(1, reader.TypeSize() + delta));
+    const int size = std::max(1, reader.TypeSize() + delta);
+    reader.SetTypeSize(size);
+    RememberSetting(reader.Library(), kTypeSizeSetting, std::to_string(size),
+                    LibraryWriteReport(GuiRef<ReaderWindow>(reader)));
 }
 
 }  // namespace moying

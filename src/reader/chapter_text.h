@@ -11,6 +11,7 @@
 namespace moying {
 
 class ReaderWindow;
+class StoreWorker;
 
 struct ChapterRequest {
     GuiRef<ReaderWindow> reader;
@@ -18,6 +19,10 @@ struct ChapterRequest {
     Text name;         // the chapter's name, shown with its text
     int number = 0;    // from ReaderWindow::ChapterLoads
     int chapter = -1;  // its index in chapter order
+    StoreWorker* library = nullptr;
+    Text indexAddress;      // the book's, by which the library knows it
+    Text link;              // the chapter's link as written, by which the cache knows it
+    bool fromSite = false;  // fetched again even when the cache has it
 };
 
 // The piece of text from position from that the text box takes in one step of the GUI thread
@@ -26,10 +31,11 @@ QString TextPiece(const QString& text, qsizetype from);
 
 // GUI thread: numbers a new chapter load for the reader's current chapter and starts
 // LoadChapterText for it on a worker; with no current chapter, does nothing.
-void StartLoadChapterText(ReaderWindow& reader);
+void StartLoadChapterText(ReaderWindow& reader, bool fromSite = false);
 
-// Worker: fetches the chapter page and shows its cleaned content with the chapter's name,
-// unless a newer chapter load has started meanwhile.
+// Worker: shows the chapter's cleaned content with its name, unless a newer chapter load has
+// started meanwhile: from the chapter cache when it holds the chapter, else from its page, which
+// the cache then keeps.
 void LoadChapterText(const ChapterRequest& request);
 
 // The chapter's content in its page: after the first "<div id="content">" up to the next
@@ -45,6 +51,10 @@ Text ChapterTextOf(const Text& page);
 // GUI thread: the chapter list was double-clicked (or Enter pressed on it). Loads the
 // selected chapter, if a row is selected.
 void OpenSelectedChapter(ReaderWindow& reader);
+
+// GUI thread: F5 and "刷新本章". Loads the chapter shown (or, with none shown, the current one)
+// from its site again.
+void RefreshChapter(ReaderWindow& reader);
 
 // GUI thread: "A+" and "A-". The type size moves by delta points, never below 1 point.
 void ChangeTypeSize(ReaderWindow& reader, int delta);

@@ -1,6 +1,7 @@
 #include "reader/load_outcome.h"
 
 #include <QUrl>
+#include <cstdio>
 
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
@@ -56,6 +57,15 @@ WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, Reader
                     load, WorkerFailureText(
                               load == ReaderLoad::kIndex ? "打开书失败" : "加载章节失败", error));
             }
+        });
+    };
+}
+
+std::function<void(const std::string& reason)> LibraryWriteReport(GuiRef<ReaderWindow> reader) {
+    return [reader = std::move(reader)](const std::string& reason) {
+        std::fprintf(stderr, "moying: a library write failed: %s\n", reason.c_str());
+        reader.Run([&](ReaderWindow& window) {
+            window.ShowStatus(Caption("书库写入失败：") + QString::fromUtf8(reason));
         });
     };
 }

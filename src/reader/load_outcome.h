@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad 
 // failure in the status bar.
 WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, ReaderLoad load,
                                       int number);
+
+// Any thread: what tells the reader that the library refused a write ("书库写入失败：" and the
+// reason, in the status bar; what is on screen stays).
+std::function<void(const std::string& reason)> LibraryWriteReport(GuiRef<ReaderWindow> reader);
 
 // What the status bar says of a worker that failed with error while doing what (UTF-8).
 QString WorkerFailureText(std::string_view whatUtf8, const std::string& error);

@@ -8,6 +8,7 @@
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
 #include "reader/reader_window.h"
+#include "reader/reading_library.h"
 #include "runtime/desktop.h"
 #include "runtime/gui_thread.h"
 #include "runtime/message_box.h"
@@ -37,7 +38,8 @@ QString CompletionText(const QString& path, bool written, const QString& error, 
 
 }  // namespace
 
-PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress) {
+PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress,
+                        const PackKeep& keep) {
     static const Text kSeparator = "\r\n\r\n";
     PackedBook book;
     int done = 0;
@@ -46,11 +48,15 @@ PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProg
         if (content.empty()) {
             ++book.failed;
         }
+        const Text cleaned = DecodeChapterMarkup(ReplaceMany(content, ChapterCleanup()));
+        if (!content.empty() && keep) {
+            keep(chapter, cleaned);
+        }
         Text block;
-        block.reserve(chapter.name.size() + content.size() + 2 * kSeparator.size());
+        block.reserve(chapter.name.size() + cleaned.size() + 2 * kSeparator.size());
         block += chapter.name;
         block += kSeparator;
-        block += DecodeChapterMarkup(ReplaceMany(content, ChapterCleanup()));
+        block += cleaned;
         block += kSeparator;
         book.bytes += block;
         if (!progress(chapter, block, ++done)) {
@@ -69,7 +75,8 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
     if (reader.IsPacking()) {
         return;
     }
-    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), DesktopDirectory()};
+    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), DesktopDirectory(),
+                reader.Library()};
     const auto count = static_cast<int>(job.book->chapters.size());
     // An empty file would stand for the book, or replace a good one.
     if (count == 0) {
@@ -94,11 +101,17 @@ void RunPackBook(const PackJob& job) {
     std::vector<PackChapter> chapters;
     chapters.reserve(job.book->chapters.size());
     for (const BookChapter& chapter : job.book->chapters) {
-        chapters.push_back({chapter.name, chapter.address});
+        chapters.push_back({chapter.name, chapter.address, chapter.link});
     }
+    // Every chapter packed is kept in the chapter cache, as a chapter shown is.
+    const LibraryWriteFailed failed = LibraryWriteReport(job.reader);
+    const PackKeep keep = [&](const PackChapter& chapter, const Text& content) {
+        RememberChapter(job.library, job.book->indexAddress, chapter.link, content, failed);
+    };
     const int total = static_cast<int>(chapters.size());
-    const PackedBook book =
-        PackChapters(chapters, [&](const PackChapter& chapter, const Text& block, int done) {
+    const PackedBook book = PackChapters(
+        chapters,
+        [&](const PackChapter& chapter, const Text& block, int done) {
             pending += ToQString(block);
             const Clock::time_point now = Clock::now();
             if (now - shown < kShowEvery && done < total) {
@@ -117,7 +130,8 @@ void RunPackBook(const PackJob& job) {
             } while (reached && from < pending.size());
             pending.clear();
             return reached;
-        });
+        },
+        keep);
     // A program that is ending writes nothing: no half-done book lands on the desktop.
     if (book.stopped || IsProgramEnding()) {
         return;

@@ -15,10 +15,12 @@
 namespace moying {
 
 class ReaderWindow;
+class StoreWorker;
 
 struct PackChapter {
     Text name;
     Text address;  // resolved against the index page
+    Text link;     // as the index page wrote it: the chapter cache knows the chapter by it
 };
 
 struct PackJob {
@@ -26,6 +28,7 @@ struct PackJob {
     std::shared_ptr<const Book>
         book;         // the book on screen when packing began; its title names the file
     QString desktop;  // the directory the file goes to
+    StoreWorker* library = nullptr;  // keeps every chapter packed
 };
 
 struct PackedBook {
@@ -38,9 +41,13 @@ struct PackedBook {
 // stop packing.
 using PackProgress = std::function<bool(const PackChapter& chapter, const Text& block, int done)>;
 
+// Called with the cleaned content of each chapter that had any.
+using PackKeep = std::function<void(const PackChapter& chapter, const Text& content)>;
+
 // Fetches, cuts and cleans every chapter in turn and joins the blocks: name, "\r\n\r\n", the
 // cleaned content, "\r\n\r\n". A chapter that fails still gives its block, with no content.
-PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress);
+PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress,
+                        const PackKeep& keep = {});
 
 // GUI thread: "打包". Puts the list in chapter order, then packs the book on screen on a worker
 // while the windows stay usable; "打包" is disabled until it ends. A book without chapters is

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
+#include "reader/load_outcome.h"
 #include "reader/navigation.h"
 #include "reader/pack_book.h"
 #include "reader/paging_keys.h"
@@ -86,6 +88,8 @@ ReaderWindow::ReaderWindow(QWidget* owner, StoreWorker* library)
 }
 
 ReaderWindow::~ReaderWindow() {
+    // The program ends with the reader: where the person was reading is kept first.
+    SaveReadingPlace();
     // The controls still signal while the base class destroys them; none of that may reach
     // the handlers of this half-destroyed window.
     for (QObject* child : children()) {
@@ -173,6 +177,19 @@ void ReaderWindow::WireEvents() {
     connect(textBox_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { emit readingMoved(); });
 
+    // The place read goes to the library as the person reads.
+    placeKeeper_ = std::make_unique<ReadingPlaceKeeper>(
+        library_, [this] { return PlaceRead(); }, LibraryWriteReport(GuiRef<ReaderWindow>(*this)));
+    connect(this, &ReaderWindow::readingMoved, this, [this] { placeKeeper_->Moved(); });
+    connect(this, &ReaderWindow::chapterShown, this, [this] { placeKeeper_->Moved(); });
+
+    // F5 and the text's context menu fetch the chapter shown from its site again.
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+            [this] { RefreshChapter(*this); });
+    textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(textBox_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& where) { OpenTextMenu(where); });
+
     // Keys a reader expects: Ctrl+Plus and Ctrl+Minus change the type size; Left and Right
     // turn the page, and the paging keys scroll the text, wherever the focus is but in the
     // chapter list, where they keep their meaning for the list.
@@ -245,6 +262,41 @@ void ReaderWindow::resizeEvent(QResizeEvent* event) {
     PlaceResizableControls();
 }
 
+void ReaderWindow::OpenTextMenu(const QPoint& where) {
+    // Shown without waiting for it: the GUI thread runs no nested event loop.
+    QMenu* menu = textBox_->createStandardContextMenu(where);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* refresh =
+        menu->addAction(Caption("刷新本章"), this, [this] { RefreshChapter(*this); });
+    refresh->setObjectName(QStringLiteral("刷新本章"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setEnabled(ChapterCount() > 0);
+    menu->popup(textBox_->viewport()->mapToGlobal(where));
+}
+
+std::optional<BookPlace> ReaderWindow::PlaceRead() const {
+    // While the chapter to resume at waits to be scrolled to its line, its top is not the place.
+    if (shownChapter_ < 0 || shownChapter_ >= ChapterCount() || resumeChapter_ >= 0 ||
+        textBoxShowsPack_) {
+        return std::nullopt;
+    }
+    return BookPlace{
+        book_->indexAddress,
+        {book_->chapters[static_cast<size_t>(shownChapter_)].link, FirstVisibleOffset()}};
+}
+
+void ReaderWindow::SaveReadingPlace() {
+    placeKeeper_->SaveNow();
+}
+
+void ReaderWindow::hideEvent(QHideEvent* event) {
+    SaveReadingPlace();
+    RememberSetting(library_, kReaderGeometrySetting, saveGeometry().toBase64().toStdString(),
+                    LibraryWriteReport(GuiRef<ReaderWindow>(*this)));
+    Window::hideEvent(event);
+}
+
 void ReaderWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
@@ -294,12 +346,8 @@ void ReaderWindow::SetBookChapters(Book book) {
     resumeChapter_ = -1;
     int open = book_->chapters.empty() ? -1 : 0;
     if (resumePlace_) {
-        const auto& chapters = book_->chapters;
-        const auto found = std::find_if(
-            chapters.begin(), chapters.end(),
-            [&](const BookChapter& chapter) { return chapter.link == resumePlace_->chapterLink; });
-        if (found != chapters.end()) {
-            open = static_cast<int>(found - chapters.begin());
+        if (const int found = ChapterWithLink(*book_, resumePlace_->chapterLink); found >= 0) {
+            open = found;
             resumeChapter_ = open;
             resumeOffset_ = resumePlace_->offset;
         }
@@ -313,6 +361,28 @@ void ReaderWindow::SetBookChapters(Book book) {
         chapterList_->scrollTo(
             chapterList_->model()->index(RowOfChapter(open, ChapterCount(), reversed_), 0));
         StartLoadChapterText(*this);
+    }
+}
+
+void ReaderWindow::UpdateBookChapters(Book book) {
+    Q_ASSERT(IsGuiThread());
+    const auto linkOf = [this](int chapter) {
+        return chapter >= 0 && chapter < ChapterCount()
+                   ? book_->chapters[static_cast<size_t>(chapter)].link
+                   : Text();
+    };
+    const Text current = linkOf(currentChapter_);
+    const Text shown = linkOf(shownChapter_);
+    const Text resume = linkOf(resumeChapter_);
+    book_ = std::make_shared<const Book>(std::move(book));
+    currentChapter_ = ChapterWithLink(*book_, current);
+    shownChapter_ = ChapterWithLink(*book_, shown);
+    resumeChapter_ = ChapterWithLink(*book_, resume);
+    ShowChapterList();
+    if (currentChapter_ >= 0) {
+        SelectChapter(currentChapter_);
+        chapterList_->scrollTo(chapterList_->model()->index(
+            RowOfChapter(currentChapter_, ChapterCount(), reversed_), 0));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "reader/book.h"
+#include "reader/reading_place_keeper.h"
 #include "runtime/latest_request.h"
 #include "runtime/list_view.h"
 #include "runtime/window.h"
@@ -48,6 +49,10 @@ public:
     // opens the chapter to resume at (SetResumePlace), or else chapter 1.
     void SetBookChapters(Book book);
     // Never null; replaced whole, never changed in place, so a copy can be kept on any thread.
+    // The site's list of the book on screen, when it differs from the one listed (a book opened
+    // from the shelf): replaces it, leaving the order, the chapter current and the chapter
+    // shown as they are, found by their links.
+    void UpdateBookChapters(Book book);
     std::shared_ptr<const Book> BookOnScreen() const { return book_; }
     int ChapterCount() const { return static_cast<int>(book_->chapters.size()); }
     const Text& SiteName() const { return book_->siteName; }
@@ -77,6 +82,10 @@ public:
     void MarkChapterShown(int chapter);
     // Makes the chapter shown current and selected again, if there is one.
     void ReturnToShownChapter();
+    // Saves the place read now in the library, if it moved since it was last saved.
+    void SaveReadingPlace();
+    // The chapter whose text is shown; -1 for none.
+    int ShownChapter() const { return shownChapter_; }
     // The text of chapter has been shown in full: a resume place waiting for it scrolls there.
     void FinishChapterShown(int chapter);
 
@@ -123,6 +132,8 @@ signals:
 protected:
     // The close box only hides the reader and brings its owner back.
     void closeEvent(QCloseEvent* event) override;
+    // A hidden reader has its place saved at once.
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -131,6 +142,10 @@ private:
     void WireEvents();
     void PlaceResizableControls();
     void ReturnToOwner();
+    void OpenTextMenu(const QPoint& where);
+    // The place read now: the chapter shown and its first line in sight; nothing while no
+    // chapter shows.
+    std::optional<BookPlace> PlaceRead() const;
     void AppendToTextBox(const QString& text);
     // The list, the row-index label and the order button show the book, the order and the
     // current chapter.
@@ -173,6 +188,7 @@ private:
     QProgressBar* packProgress_ = nullptr;
 
     StoreWorker* library_ = nullptr;
+    std::unique_ptr<ReadingPlaceKeeper> placeKeeper_;
     std::shared_ptr<const Book> book_;
     int currentChapter_ = -1;
     int shownChapter_ = -1;

@@ -97,6 +97,19 @@ void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text&
     });
 }
 
+void RememberSetting(StoreWorker* library, std::string key, std::string value,
+                     LibraryWriteFailed failed) {
+    if (library == nullptr) {
+        return;
+    }
+    library->Post([key = std::move(key), value = std::move(value),
+                   failed = std::move(failed)](LibraryStore& store) {
+        if (!store.SetSetting(key, value)) {
+            Fail(store, failed);
+        }
+    });
+}
+
 void RememberPlace(StoreWorker* library, const Text& indexAddress, const ReadingPlace& place,
                    LibraryWriteFailed failed) {
     if (library == nullptr) {

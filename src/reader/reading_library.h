@@ -36,6 +36,10 @@ struct StoredIndex {
 // Called on the store thread when a write failed, with the library's reason (for the status bar).
 using LibraryWriteFailed = std::function<void(const std::string& reason)>;
 
+// Settings the reader keeps in the library.
+inline constexpr const char* kTypeSizeSetting = "reader/type-size";
+inline constexpr const char* kReaderGeometrySetting = "window/reader";
+
 // Worker threads only (they wait for the library's answer).
 std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress);
 std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress);
@@ -51,6 +55,9 @@ void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& i
 // is not on the shelf.
 void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text& link,
                      const Text& text, LibraryWriteFailed failed);
+// Stores a setting's value.
+void RememberSetting(StoreWorker* library, std::string key, std::string value,
+                     LibraryWriteFailed failed);
 // Stores where the person is in the book, as read now.
 void RememberPlace(StoreWorker* library, const Text& indexAddress, const ReadingPlace& place,
                    LibraryWriteFailed failed);
