@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/bookshelf.h"
 #include "app/search_window.h"
 #include "reader/chapter_index.h"
 #include "reader/reader_window.h"
@@ -160,17 +161,36 @@ void OpenSelectedBook(SearchWindow& window) {
     if (row < 0) {
         return;
     }
-    OpenBook(window, window.ResultCell(row, 2), window.ResultCell(row, 1));
+    if (window.IsShowingShelf()) {
+        const ShelfBook* book = window.ShelfBookAt(row);
+        if (book == nullptr) {
+            return;
+        }
+        // Copies: opening may list the shelf anew.
+        const ShelfBook opened = *book;
+        OpenBook(window, opened.indexAddress, opened.title, opened.site);
+    } else {
+        const Text address = window.ResultCell(row, 2);
+        const Text title = window.ResultCell(row, 1);
+        // Posted before the reader starts, so that everything it asks of the library finds the
+        // book there.
+        PutOnShelf(window, address, title, window.ResultCell(row, 3));
+        OpenBook(window, address, title);
+    }
     window.setVisible(false);
 }
 
 void OpenBook(SearchWindow& window, const Text& address, const Text& title) {
+    // The site the listed books came from, even if another has been chosen since.
+    OpenBook(window, address, title, window.ResultsSiteName());
+}
+
+void OpenBook(SearchWindow& window, const Text& address, const Text& title, const Text& siteName) {
     ReaderWindow* reader = window.Reader();
     if (reader == nullptr) {
         return;
     }
-    // The site the listed books came from, even if another has been chosen since.
-    reader->ShowBook(title, window.ResultsSiteName());
+    reader->ShowBook(title, siteName);
     BookIndexUrl.Set(address);
     StartLoadChapterIndex(*reader);
 }

@@ -64,11 +64,14 @@ const Text& ResultTablePattern();
 const Text& NoHitMessage();
 
 // GUI thread: the result list was double-clicked, or Enter was pressed on it. Opens the
-// selected row's book, if any, and hides the search window.
+// selected row's book, if any, and hides the search window. A book found by a search goes on
+// the shelf first; a shelf row opens its book under the site it was shelved from.
 void OpenSelectedBook(SearchWindow& window);
 
 // GUI thread: shows the reader window titled with the book's title, naming the site that the
-// listed books came from, and starts loading the book's chapter index from address.
+// listed books came from (or siteName), and starts loading the book's chapter index from
+// address.
 void OpenBook(SearchWindow& window, const Text& address, const Text& title);
+void OpenBook(SearchWindow& window, const Text& address, const Text& title, const Text& siteName);
 
 }  // namespace moying

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "app/book_search.h"
+#include "app/bookshelf.h"
 #include "app/search_state.h"
 #include "app/title_suggestions.h"
 #include "reader/reader_window.h"
@@ -31,6 +34,8 @@ constexpr int kClientHeight = kForm.ClientSize().height();
 constexpr QRect kSiteListPlace(666, 8, 80, 20);
 constexpr QRect kStatusBarPlace(0, 563, 734, 20);
 constexpr QRect kSearchButtonPlace(208, 4, 80, 26);
+// Beside the Search button, in its size.
+constexpr QRect kShelfButtonPlace(288, 4, 80, 26);
 constexpr QRect kKeywordBoxPlace(8, 5, 200, 24);
 constexpr QRect kSuggestionListPlace(8, 28, 200, 132);
 constexpr QRect kResultListPlace(8, 34, 736, 533);
@@ -40,6 +45,14 @@ std::vector<ListColumn> ResultColumns() {
         {Utf8ToGbk("序"), 35},        {Utf8ToGbk("书名"), 180},     {Utf8ToGbk("地址"), 0},
         {Utf8ToGbk("作者"), 100},     {Utf8ToGbk("最新章节"), 150}, {Utf8ToGbk("最新章节地址"), 0},
         {Utf8ToGbk("更新时间"), 100}, {Utf8ToGbk("字数"), 50},      {Utf8ToGbk("状态"), 75},
+    };
+}
+
+// The shelf's columns take the result list's width without the hidden ones.
+std::vector<ListColumn> ShelfColumns() {
+    return {
+        {Utf8ToGbk("书名"), 170},     {Utf8ToGbk("作者"), 90},   {Utf8ToGbk("读到"), 150},
+        {Utf8ToGbk("最新章节"), 150}, {Utf8ToGbk("已缓存"), 60}, {Utf8ToGbk("上次阅读"), 110},
     };
 }
 
@@ -55,6 +68,7 @@ SearchWindow::SearchWindow(SiteAddresses sites, StoreWorker* library)
     siteList_->setCurrentIndex(RememberedSite(!sites_.sourceSite2.empty()) - 1);
     SourceSiteBase.Set(ChosenSiteBase());
     reader_ = std::make_unique<ReaderWindow>(this, library_);
+    StartShowShelf(*this, ShelfShowing::kAtStart);
 }
 
 SearchWindow::~SearchWindow() {
@@ -85,6 +99,12 @@ void SearchWindow::CreateControls() {
     searchButton_->setAutoDefault(false);
     searchButton_->setDefault(false);
 
+    shelfButton_ = new QPushButton(Caption("书架"), this);
+    shelfButton_->setObjectName(QStringLiteral("按钮2"));
+    shelfButton_->setGeometry(kShelfButtonPlace);
+    shelfButton_->setAutoDefault(false);
+    shelfButton_->setDefault(false);
+
     keywordBox_ = new EditBox(this);
     keywordBox_->setObjectName(QStringLiteral("编辑框1"));
     keywordBox_->setGeometry(kKeywordBoxPlace);
@@ -99,6 +119,8 @@ void SearchWindow::CreateControls() {
     resultList_ = new ListView(this);
     resultList_->setObjectName(QStringLiteral("超级列表框1"));
     resultList_->SetColumns(ResultColumns());
+    resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    resultList_->installEventFilter(this);
 
     PlaceResizableControls();
     // The suggestion list lies over the top of the result list.
@@ -124,6 +146,12 @@ void SearchWindow::WireEvents() {
     connect(suggestionList_, &QListWidget::itemActivated, this,
             [this](const QListWidgetItem* item) { CopySuggestion(item); });
     connect(searchButton_, &QPushButton::clicked, this, [this] { StartSearchBooks(*this); });
+    connect(shelfButton_, &QPushButton::clicked, this, [this] {
+        CloseSuggestions();
+        StartShowShelf(*this, ShelfShowing::kAsked);
+    });
+    connect(resultList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { OfferShelfMenu(at); });
     connect(resultList_, &ListView::gotFocus, this, [this] { CloseSuggestions(); });
     connect(resultList_, &ListView::listDoubleClicked, this, [this] { OpenSelectedBook(*this); });
     connect(resultList_, &ListView::enterPressed, this, [this] { OpenSelectedBook(*this); });
@@ -224,6 +252,11 @@ void SearchWindow::CloseSuggestions() {
 void SearchWindow::ClearResults(const Text& siteName) {
     Q_ASSERT(IsGuiThread());
     resultList_->DeleteAllRows();
+    if (showingShelf_) {
+        showingShelf_ = false;
+        shelf_.clear();
+        resultList_->SetColumns(ResultColumns());
+    }
     resultsSiteName_ = siteName;
 }
 
@@ -240,6 +273,40 @@ int SearchWindow::SelectedResultRow() const {
 Text SearchWindow::ResultCell(int row, int column) const {
     Q_ASSERT(IsGuiThread());
     return resultList_->CellText(row, column);
+}
+
+void SearchWindow::ShowShelf(std::vector<ShelfBook> books, std::vector<ListRow> rows) {
+    Q_ASSERT(IsGuiThread());
+    resultList_->DeleteAllRows();
+    if (!showingShelf_) {
+        resultList_->SetColumns(ShelfColumns());
+    }
+    showingShelf_ = true;
+    shelf_ = std::move(books);
+    resultList_->AppendRows(std::move(rows));
+    statusBar_->showMessage(Caption("书架：") + QString::number(shelf_.size()) + Caption(" 本"));
+}
+
+const ShelfBook* SearchWindow::ShelfBookAt(int row) const {
+    Q_ASSERT(IsGuiThread());
+    if (!showingShelf_ || row < 0 || static_cast<size_t>(row) >= shelf_.size()) {
+        return nullptr;
+    }
+    return &shelf_[static_cast<size_t>(row)];
+}
+
+void SearchWindow::OfferShelfMenu(const QPoint& at) {
+    const int row = resultList_->indexAt(at).row();
+    if (ShelfBookAt(row) == nullptr) {
+        return;
+    }
+    resultList_->SelectRow(row);
+    // Shown without waiting for it: the GUI thread runs no nested event loop.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(Caption("移出书架")), &QAction::triggered, this,
+            [this] { AskRemoveSelectedBook(*this); });
+    menu->popup(resultList_->viewport()->mapToGlobal(at));
 }
 
 void SearchWindow::ChooseSite() {
@@ -259,6 +326,10 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         if (press->modifiers() == Qt::NoModifier || press->modifiers() == Qt::KeypadModifier) {
             if ((watched == keywordBox_ && KeywordBoxKey(press->key())) ||
                 (watched == suggestionList_ && SuggestionListKey(press->key()))) {
+                return true;
+            }
+            if (watched == resultList_ && press->key() == Qt::Key_Delete && showingShelf_) {
+                AskRemoveSelectedBook(*this);
                 return true;
             }
         }
@@ -327,6 +398,13 @@ void SearchWindow::PlaceResizableControls() {
 void SearchWindow::resizeEvent(QResizeEvent* event) {
     Window::resizeEvent(event);
     PlaceResizableControls();
+}
+
+void SearchWindow::showEvent(QShowEvent* event) {
+    Window::showEvent(event);
+    if (showingShelf_ && !IsSearchBusy() && !event->spontaneous()) {
+        StartShowShelf(*this, ShelfShowing::kAsked);
+    }
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {

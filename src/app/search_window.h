@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/site_addresses.h"
+#include "library/library_store.h"
 #include "runtime/latest_request.h"
 #include "runtime/list_view.h"
 #include "runtime/window.h"
@@ -15,6 +16,7 @@ class QComboBox;
 class QEvent;
 class QListWidget;
 class QListWidgetItem;
+class QPoint;
 class QPushButton;
 class QStatusBar;
 
@@ -75,7 +77,7 @@ public:
     void CloseSuggestions();
 
     // Empties the result list and scrolls it back to the top, for rows from the site named
-    // siteName.
+    // siteName; the list takes the result columns again if it showed the shelf.
     void ClearResults(const Text& siteName);
     // The name of the site whose books the result list holds.
     const Text& ResultsSiteName() const { return resultsSiteName_; }
@@ -85,6 +87,14 @@ public:
     // Empty for a cell outside the list.
     Text ResultCell(int row, int column) const;
 
+    // Lists the shelf in the result list, with its own columns (书名, 作者, 读到, 最新章节,
+    // 已缓存, 上次阅读); rows holds the cells of books, book by book. The status bar gives the
+    // count. Shown until a search fills the list.
+    void ShowShelf(std::vector<ShelfBook> books, std::vector<ListRow> rows);
+    bool IsShowingShelf() const { return showingShelf_; }
+    // The book of a shelf row; nullptr for a row outside the shelf or while results show.
+    const ShelfBook* ShelfBookAt(int row) const;
+
 signals:
     // The window has accepted a close request and its reader window is gone.
     void closed();
@@ -92,7 +102,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The keys of the keyword box and the suggestion list.
+    // Back from the reader, a shelf on show is read again: the place reached has changed.
+    void showEvent(QShowEvent* event) override;
+    // The keys of the keyword box, the suggestion list and the result list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -103,6 +115,8 @@ private:
     void CopySuggestion(const QListWidgetItem* item);
     bool KeywordBoxKey(int key);
     bool SuggestionListKey(int key);
+    // The menu of a shelf row, at a point of the result list's viewport.
+    void OfferShelfMenu(const QPoint& at);
 
     SiteAddresses sites_;
     StoreWorker* library_ = nullptr;
@@ -110,6 +124,7 @@ private:
     QComboBox* siteList_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QPushButton* shelfButton_ = nullptr;
     EditBox* keywordBox_ = nullptr;
     QListWidget* suggestionList_ = nullptr;
     ListView* resultList_ = nullptr;
@@ -118,6 +133,8 @@ private:
     LatestRequest suggestionRequests_;
     LatestRequest searchRequests_;
     Text resultsSiteName_;
+    bool showingShelf_ = false;
+    std::vector<ShelfBook> shelf_;  // the books of the rows while the shelf shows
     bool searchBusy_ = false;
     // Set while FocusKeyword gives the focus back.
     bool quietKeywordFocus_ = false;

@@ -48,6 +48,13 @@ struct ShelfBook {
     int cachedChapters = 0;
 };
 
+// A book as the shelf lists it, with the name of the chapter it was left at: empty when it was
+// never read or its stored chapter list does not hold that chapter.
+struct ShelfRow {
+    ShelfBook book;
+    std::string lastChapterName;
+};
+
 // One entry of a book's chapter list, in the list's order.
 struct StoredChapter {
     std::string name;
@@ -83,6 +90,9 @@ public:
     std::optional<std::int64_t> BookId(std::string_view indexAddress);
     // Most recently read first; books never read after them, newest first.
     std::vector<ShelfBook> Shelf();
+    // The shelf in the same order, each book with the name of its last chapter read; nothing
+    // when the library could not be read.
+    std::optional<std::vector<ShelfRow>> ShelfRows();
     // Takes the book off the shelf with its chapter list and cached chapters.
     bool RemoveBook(std::int64_t book);
 

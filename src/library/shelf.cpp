@@ -11,6 +11,9 @@ constexpr const char* kShelfColumns =
     "last_chapter_link, last_offset, last_read_at, "
     "(SELECT count(*) FROM cached_chapters c WHERE c.book_id = books.id) FROM books ";
 
+// Most recently read first; books never read after them, newest first.
+constexpr const char* kShelfOrder = "ORDER BY last_read_at IS NULL, last_read_at DESC, id DESC";
+
 ShelfBook ReadShelfBook(const SqliteStatement& row) {
     ShelfBook book;
     book.id = row.ColumnInt(0);
@@ -70,14 +73,32 @@ std::optional<std::int64_t> LibraryStore::BookId(std::string_view indexAddress) 
 }
 
 std::vector<ShelfBook> LibraryStore::Shelf() {
-    SqliteStatement query(db_.get(), std::string(kShelfColumns) +
-                                         "ORDER BY last_read_at IS NULL, last_read_at DESC, "
-                                         "id DESC");
+    SqliteStatement query(db_.get(), std::string(kShelfColumns) + kShelfOrder);
     std::vector<ShelfBook> books;
     while (query.Step() == SQLITE_ROW) {
         books.push_back(ReadShelfBook(query));
     }
     return books;
+}
+
+std::optional<std::vector<ShelfRow>> LibraryStore::ShelfRows() {
+    // The chapter last read is named by its link; a list saved since may no longer hold it.
+    SqliteStatement query(db_.get(),
+                          "SELECT shelf.*, (SELECT name FROM chapters ch WHERE ch.book_id = "
+                          "shelf.id AND ch.link = shelf.last_chapter_link ORDER BY ch.position "
+                          "LIMIT 1) FROM (" +
+                              std::string(kShelfColumns) + ") AS shelf " + kShelfOrder);
+    std::vector<ShelfRow> rows;
+    int step = query.Step();
+    for (; step == SQLITE_ROW; step = query.Step()) {
+        ShelfRow& row = rows.emplace_back();
+        row.book = ReadShelfBook(query);
+        row.lastChapterName = query.ColumnBytes(11);
+    }
+    if (step != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return rows;
 }
 
 bool LibraryStore::RemoveBook(std::int64_t book) {

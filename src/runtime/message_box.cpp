@@ -1,6 +1,8 @@
 #include "runtime/message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
+#include <utility>
 
 #include "runtime/qt_text.h"
 #include "text/code_page.h"
@@ -56,6 +58,26 @@ void ShowMessage(const Text& text, MessageIcon icon, const Text& title) {
     if (RunOnGuiThread([&] { box = OpenMessageBox(text, icon, title); })) {
         box.WaitUntilClosed();
     }
+}
+
+void AskQuestion(const Text& text, QObject* context, std::function<void(bool yes)> answered,
+                 const Text& title) {
+    Q_ASSERT(IsGuiThread());
+    auto* box = new QMessageBox(QMessageBox::Question,
+                                ToQString(title.empty() ? DefaultMessageTitle() : title),
+                                ToQString(text), QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // Answered once, by a button or the close box; a context that is gone hears nothing.
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, guard = QPointer<QObject>(context), answered = std::move(answered)] {
+                         if (guard) {
+                             answered(box->clickedButton() == box->button(QMessageBox::Yes));
+                         }
+                     });
+    box->show();
 }
 
 }  // namespace moying

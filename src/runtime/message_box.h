@@ -1,11 +1,15 @@
 // Message boxes that any thread may show: one OK button, an icon, no owner window. A box
-// blocks only the code that asked for it; the windows stay usable meanwhile.
+// blocks only the code that asked for it; the windows stay usable meanwhile. The GUI thread can
+// also ask a question, whose answer comes back later as a call.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "runtime/gui_thread.h"
 #include "text/text.h"
+
+class QObject;
 
 namespace moying {
 
@@ -37,5 +41,11 @@ MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& 
 // Shows a box from any thread. A worker waits until the user closes it (or the program ends);
 // the GUI thread opens it and goes on.
 void ShowMessage(const Text& text, MessageIcon icon, const Text& title = {});
+
+// GUI thread: asks text with the buttons Yes and No (No the default, as Escape and the close box
+// answer) and returns at once. answered runs on the GUI thread with the answer, true for Yes,
+// unless context is gone by then.
+void AskQuestion(const Text& text, QObject* context, std::function<void(bool yes)> answered,
+                 const Text& title = {});
 
 }  // namespace moying

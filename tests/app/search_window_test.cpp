@@ -31,6 +31,7 @@ TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
         {FindControl<QComboBox>(*window, QStringLiteral("组合框1")), {666, 8, 80, 20}, true},
         {FindControl<QStatusBar>(*window, QStringLiteral("状态条1")), {0, 563, 734, 20}, true},
         {FindControl<QPushButton>(*window, QStringLiteral("按钮1")), {208, 4, 80, 26}, true},
+        {FindControl<QPushButton>(*window, QStringLiteral("按钮2")), {288, 4, 80, 26}, true},
         {FindControl<EditBox>(*window, QStringLiteral("编辑框1")), {8, 5, 200, 24}, true},
         {FindControl<QListWidget>(*window, QStringLiteral("列表框1")), {8, 28, 200, 132}, false},
         {FindControl<ListView>(*window, QStringLiteral("超级列表框1")), {8, 34, 736, 533}, true},
@@ -51,6 +52,8 @@ TEST_F(SearchWindowTest, StartsWithTheControlsOfItsForm) {
         FindControl<QStatusBar>(*window, QStringLiteral("状态条1"))->currentMessage().isEmpty());
     EXPECT_EQ(SearchButton()->text(), QStringLiteral("搜索"));
     EXPECT_FALSE(SearchButton()->isDefault());
+    EXPECT_EQ(FindControl<QPushButton>(*window, QStringLiteral("按钮2"))->text(),
+              QStringLiteral("书架"));
     EXPECT_TRUE(Keyword()->text().isEmpty());
     EXPECT_FALSE(Keyword()->hasFocus());
     EXPECT_EQ(Suggestions()->count(), 0);

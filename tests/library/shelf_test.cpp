@@ -69,6 +69,37 @@ TEST_F(ShelfTest, TheShelfListsTheMostRecentlyReadFirstAndUnreadBooksLast) {
     EXPECT_FALSE(store->SavePosition(d + 100, "1.html", 0, 1));  // no such book
 }
 
+TEST_F(ShelfTest, ShelfRowsNameTheChapterLastReadWhenTheListHoldsIt) {
+    const std::int64_t a = *store->AddBook("s", "a", "A", "");
+    const std::int64_t b = *store->AddBook("s", "b", "B", "");
+    ASSERT_TRUE(store->AddBook("s", "c", "C", ""));
+    ASSERT_TRUE(store->SaveChapterList(a, Chapters(1, 5)));
+    ASSERT_TRUE(store->SaveChapterList(b, Chapters(2, 3)));
+    ASSERT_TRUE(store->SavePosition(a, "4.html", 10, 200));
+    // Left at a chapter that its list no longer holds.
+    ASSERT_TRUE(store->SavePosition(b, "1.html", 0, 100));
+    ASSERT_TRUE(store->StoreChapterText(a, "4.html", "text", 200));
+
+    const std::optional<std::vector<ShelfRow>> rows = store->ShelfRows();
+    ASSERT_TRUE(rows);
+    const std::vector<ShelfBook> shelf = store->Shelf();
+    ASSERT_EQ(rows->size(), shelf.size());
+    const std::vector<std::string> names = {"chapter 4", "", ""};
+    for (size_t i = 0; i < shelf.size(); ++i) {
+        EXPECT_EQ((*rows)[i].book.title, shelf[i].title) << i;
+        EXPECT_EQ((*rows)[i].lastChapterName, names[i]) << i;
+    }
+    EXPECT_EQ((*rows)[0].book.cachedChapters, 1);
+    EXPECT_EQ((*rows)[0].book.chapterCount, 5);
+
+    // A library that cannot be read answers nothing rather than an empty shelf.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((root.Path() / "library.sqlite3").c_str(), &raw), SQLITE_OK);
+    const SqliteDatabase other(raw);
+    ASSERT_EQ(ExecuteSql(other.get(), "ALTER TABLE chapters RENAME TO gone"), SQLITE_OK);
+    EXPECT_FALSE(store->ShelfRows());
+}
+
 TEST_F(ShelfTest, AChapterListIsReplacedWholeAndNewChaptersAreCounted) {
     const std::int64_t id = *store->AddBook("s", "a", "A", "");
     // The first list of a book brings nothing "new".

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "gbk.h"
 #include "runtime/gui_test_support.h"
@@ -85,6 +87,46 @@ TEST(ShowMessage, OnTheGuiThreadOpensTheBoxAndReturns) {
     EXPECT_EQ(box->text(), QStringLiteral("好"));
     box->close();
     EXPECT_TRUE(WaitUntil([] { return OpenMessageBoxes().empty(); }));
+}
+
+TEST(AskQuestion, ReturnsAtOnceAndAnswersYesOnlyForYes) {
+    enum class Answer { kYes, kNo, kClose, kContextGone };
+    for (const Answer answer : {Answer::kYes, Answer::kNo, Answer::kClose, Answer::kContextGone}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        auto context = std::make_unique<QObject>();
+        std::vector<bool> answers;
+        AskQuestion(Gbk("确定吗？"), context.get(), [&](bool yes) { answers.push_back(yes); });
+        QMessageBox* box = WaitForOneBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("确定吗？"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("信息："));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_TRUE(answers.empty());
+        switch (answer) {
+            case Answer::kYes:
+                box->button(QMessageBox::Yes)->click();
+                break;
+            case Answer::kNo:
+                box->button(QMessageBox::No)->click();
+                break;
+            case Answer::kClose:
+                box->close();
+                break;
+            case Answer::kContextGone:
+                context.reset();
+                box->button(QMessageBox::Yes)->click();
+                break;
+        }
+        ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().empty(); }));
+        if (answer == Answer::kContextGone) {
+            EXPECT_TRUE(answers.empty());
+        } else {
+            EXPECT_EQ(answers, std::vector<bool>{answer == Answer::kYes});
+        }
+    }
 }
 
 TEST(OpenMessageBox, WaitingForNoBoxReturnsAtOnce) {
