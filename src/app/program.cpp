@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/library_opening.h"
+#include "app/remembered_look.h"
 #include "app/search_window.h"
 #include "app/single_instance.h"
 #include "library/store_worker.h"
@@ -58,15 +59,20 @@ void RunProgram(int argc, char** argv, const SiteAddresses& sites) {
     // Opened before any window shows, so no window waits for it. Never destroyed: workers may
     // still hold it when the process ends.
     LibraryOpening opening;
-    StoreWorker library(OpenLibrary(folder, opening));
+    std::unique_ptr<LibraryStore> store = OpenLibrary(folder, opening);
+    const RememberedLook look = ReadRememberedLook(store.get());
+    StoreWorker library(std::move(store));
     // Newest first: later starts stop asking this program, then every write posted so far,
     // the positions saved as the windows closed among them, reaches the disk.
     runtime.AddExitRoutine([&library] { library.Drain(); });
     runtime.AddExitRoutine([&instance] { instance.StopAnswering(); });
 
     SearchWindow window(sites, &library);
-    QObject::connect(&window, &SearchWindow::closed, &window,
-                     [&runtime] { runtime.EndEventLoop(); });
+    ApplyRememberedLook(window, look);
+    QObject::connect(&window, &SearchWindow::closed, &window, [&runtime, &window, &library] {
+        RememberSearchWindowPlace(window, &library);
+        runtime.EndEventLoop();
+    });
     QObject::connect(&instance, &SingleInstance::windowRequested, &window,
                      [&window] { ComeForward(window); });
     window.show();

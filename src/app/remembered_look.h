@@ -1,0 +1,30 @@
+// What the windows look like from one run to the next: their size and place, and the reader's
+// type size, kept in the library's settings.
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+namespace moying {
+
+class LibraryStore;
+class SearchWindow;
+class StoreWorker;
+
+struct RememberedLook {
+    std::optional<QByteArray> searchGeometry;
+    std::optional<QByteArray> readerGeometry;
+    std::optional<int> typeSize;
+};
+
+// Read at start-up, before the windows show and before the store worker takes the library
+// over; nothing without a library. A value that makes no sense is left out.
+RememberedLook ReadRememberedLook(LibraryStore* store);
+
+// Gives the windows what was remembered; before they show.
+void ApplyRememberedLook(SearchWindow& window, const RememberedLook& look);
+
+// GUI thread: keeps the search window's size and place (the reader keeps its own when it hides).
+void RememberSearchWindowPlace(SearchWindow& window, StoreWorker* library);
+
+}  // namespace moying
