@@ -114,9 +114,9 @@ void LoadChapterIndex(const IndexRequest& request) {
         // The list the library kept stays open; no box stands in the way of reading it.
         request.reader.Run([&](ReaderWindow& reader) {
             if (reader.IndexLoads().IsLatest(request.number)) {
-                reader.EndLoad(
-                    ReaderLoad::kIndex,
-                    ToQString(FetchFailureMessage(SiteNameFor(reader, request.address), failure)));
+                const Text why = FetchFailureMessage(SiteNameFor(reader, request.address), failure);
+                reader.EndLoad(ReaderLoad::kIndex,
+                               ToQString(why) + Caption("；已打开书架中保存的目录"));
             }
         });
     }
@@ -179,7 +179,10 @@ int FillChapterList(const Text& indexText, const IndexRequest& request,
         });
         return count == 0 ? 0 : static_cast<int>(shelved.size());
     }
-    const StoredIndex index{book.title, book.author, book.siteName, std::move(listed)};
+    if (count > 0) {
+        // Kept before the reader has the book, so the chapters it shows next find it there.
+        RememberListed({book.title, book.author, book.siteName, std::move(listed)}, request);
+    }
     MessageBoxHandle noChapters;
     bool done = false;
     request.reader.Run([&](ReaderWindow& reader) {
@@ -198,9 +201,6 @@ int FillChapterList(const Text& indexText, const IndexRequest& request,
             noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
         }
     });
-    if (done && count > 0) {
-        RememberListed(index, request);
-    }
     noChapters.WaitUntilClosed();
     return done ? count : 0;
 }

@@ -1,0 +1,225 @@
+// The reader with a library: books reopened where they were left, chapters read from the cache
+// (also with the site down), new chapters counted, a chapter fetched again on request, and a
+// library that refuses a write.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QScrollBar>
+#include <QShortcut>
+#include <atomic>
+#include <thread>
+
+#include "library/store_worker.h"
+#include "reader/chapter_text.h"
+#include "reader/pack_book.h"
+#include "reader/reader_fixture.h"
+#include "reader/reading_library.h"
+
+namespace moying::test {
+namespace {
+
+// A chapter long enough to scroll through: numbered paragraphs.
+std::string LongContent(int chapter) {
+    std::string content;
+    for (int i = 1; i <= 200; ++i) {
+        content += "<p>第" + std::to_string(chapter) + "章第" + std::to_string(i) + "段。</p>";
+    }
+    return content;
+}
+
+class ReaderLibraryTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        siteNameUtf8 = "资源站1";
+        file = std::filesystem::path(home.path().toStdString()) / "data" / "library.sqlite3";
+        LibraryOpening opening;
+        library = std::make_unique<StoreWorker>(LibraryStore::Open(file, opening));
+        ASSERT_TRUE(library->HasLibrary()) << opening.error;
+        NewReader();
+    }
+
+    void TearDown() override {
+        ReaderTest::TearDown();
+        library.reset();
+    }
+
+    // A reader window of this library, as a new run of the program makes it.
+    void NewReader() {
+        reader.reset();
+        reader = std::make_unique<ReaderWindow>(owner.get(), library.get());
+    }
+
+    // Everything posted to the library is written. The GUI keeps running meanwhile: a write's
+    // report may need it.
+    void DrainLibrary() {
+        std::atomic<bool> drained = false;
+        std::thread waiter([&] {
+            library->Drain();
+            drained = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return drained.load(); }));
+        waiter.join();
+    }
+
+    // Leaves the reader as a person does (its place is saved), and opens the book in a new one.
+    void ReopenBook(const std::string& path) {
+        reader->hide();
+        DrainLibrary();
+        NewReader();
+        OpenAndSettle(path, "山中听雨");
+    }
+
+    std::optional<Text> Cached(const std::string& path, const std::string& link) {
+        std::optional<Text> text;
+        std::thread([&] { text = CachedChapter(library.get(), site.Base() + path, link); }).join();
+        return text;
+    }
+
+    std::filesystem::path file;
+    std::unique_ptr<StoreWorker> library;
+};
+
+TEST_F(ReaderLibraryTest, ABookReopensAtTheChapterAndLineWhereItWasLeft) {
+    std::vector<TestChapter> chapters = NumberedChapters(4);
+    for (int i = 0; i < 4; ++i) {
+        chapters[static_cast<size_t>(i)].content = LongContent(i + 1);
+    }
+    ServeGbkBook(site, "/book/1/", chapters);
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("下一章")->click();
+    Settle();
+    Button("下一章")->click();
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第3章"));
+    QScrollBar* scroll = TextBox()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 100);
+    scroll->setValue(scroll->maximum() / 2);
+    const qint64 offset = reader->FirstVisibleOffset();
+    ASSERT_GT(offset, 0);
+
+    ReopenBook("/book/1/");
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    EXPECT_EQ(reader->ShownChapter(), 2);
+    EXPECT_EQ(RowLabel(), "2");
+    EXPECT_EQ(reader->FirstVisibleOffset(), offset);
+    // The chapter came from the cache; the site's list, unchanged, replaced nothing.
+    EXPECT_EQ(site.RequestCount("/book/1/3.html"), 1);
+    EXPECT_EQ(site.RequestCount("/book/1/"), 2);
+
+    // A second book opened after it starts at its own first chapter.
+    ServeGbkBook(site, "/book/2/", NumberedChapters(2));
+    OpenAndSettle("/book/2/", "另一本书");
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+}
+
+TEST_F(ReaderLibraryTest, WithTheSiteDownAShelfBookReadsFromTheLibrary) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("下一章")->click();
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第2章"));
+
+    for (const char* path : {"/book/1/", "/book/1/1.html", "/book/1/2.html", "/book/1/3.html"}) {
+        site.RemovePage(path);
+    }
+    const std::string failure = FailureMessage(site.Base() + "/book/1/");
+    ReopenBook("/book/1/");
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(reader->ChapterCount(), 3);
+    EXPECT_EQ(Status().toStdString(), failure + "；已打开书架中保存的目录");
+    EXPECT_TRUE(OpenMessageBoxes().empty()) << "no box stands in the way of reading";
+
+    Button("上一章")->click();
+    Settle();
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
+
+    // A chapter never read cannot be had: the site is named, and the chapter shown stays.
+    Button("下一章")->click();
+    Settle();
+    Button("下一章")->click();
+    ExpectNotice(FailureMessage(site.Base() + "/book/1/3.html").c_str(), "信息：",
+                 QMessageBox::Critical);
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+}
+
+TEST_F(ReaderLibraryTest, NewChaptersOfAShelfBookAreCountedAndTheChapterReadStays) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("下一章")->click();
+    Settle();
+
+    ServeGbkBook(site, "/book/1/", NumberedChapters(5));
+    ReopenBook("/book/1/");
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("新增 2 章"); }))
+        << Status().toStdString();
+    EXPECT_EQ(reader->ChapterCount(), 5);
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(RowLabel(), "1");
+    DrainLibrary();
+    std::optional<std::optional<ShelfBook>> shelved =
+        library->Ask([&](LibraryStore& store) { return store.FindBook(site.Base() + "/book/1/"); });
+    ASSERT_TRUE(shelved && *shelved);
+    EXPECT_EQ(Utf8((*shelved)->latestChapter), "第5章");
+    EXPECT_EQ((*shelved)->chapterCount, 5);
+}
+
+TEST_F(ReaderLibraryTest, ACachedChapterIsFetchedAgainOnlyOnRequest) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("下一章")->click();
+    Settle();
+    Button("上一章")->click();
+    Settle();
+    EXPECT_EQ(site.RequestCount("/book/1/1.html"), 1) << "read again from the cache";
+
+    site.SetPage("/book/1/1.html",
+                 Gbk("<html><div id=\"content\"><p>改过的正文。</p></div></html>"));
+    // F5, as the shortcut of the window takes it.
+    for (QShortcut* shortcut : reader->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(QKeySequence::Refresh)) {
+            emit shortcut->activated();
+        }
+    }
+    Settle();
+    EXPECT_EQ(site.RequestCount("/book/1/1.html"), 2);
+    EXPECT_EQ(ShownText(), QStringLiteral("\n改过的正文。\n"));
+    DrainLibrary();
+    EXPECT_EQ(Cached("/book/1/", "/book/1/1.html"), Gbk("\r\n改过的正文。\r\n"));
+}
+
+TEST_F(ReaderLibraryTest, EveryChapterPackedIsCached) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("打包")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !reader->IsPacking(); }, 10000));
+    Settle();
+    DrainLibrary();
+    for (int i = 1; i <= 3; ++i) {
+        const std::string link = "/book/1/" + std::to_string(i) + ".html";
+        EXPECT_EQ(Cached("/book/1/", link), Gbk("\r\n第" + std::to_string(i) + "章的正文。\r\n"));
+    }
+}
+
+TEST_F(ReaderLibraryTest, AWriteTheLibraryRefusesIsToldAndTheChapterStaysOnScreen) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    OpenAndSettle("/book/1/", "山中听雨");
+    DrainLibrary();
+    // A second connection holding the write lock past the library's patience stands in for a
+    // disk that refuses the write.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Button("下一章")->click();
+    EXPECT_TRUE(
+        WaitUntil([&] { return Status().startsWith(QStringLiteral("书库写入失败：")); }, 10000))
+        << Status().toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n第2章的正文。\n"));
+}
+
+}  // namespace
+}  // namespace moying::test
