@@ -43,9 +43,9 @@ echo "== Build build/tsan (ThreadSanitizer)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOYING_WERROR=ON \
     -DMOYING_SANITIZE=thread -DMOYING_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs"
-echo "== Test build/tsan (GUI tests, and fetches on threads at once)"
+echo "== Test build/tsan (GUI tests, fetches on threads at once, the library's thread)"
 ctest --test-dir build/tsan -L gui --output-on-failure -j "$jobs"
-ctest --test-dir build/tsan -R 'ConnectionReuseTest|WebFetchConcurrencyTest' --output-on-failure -j "$jobs"
+ctest --test-dir build/tsan -R 'ConnectionReuseTest|WebFetchConcurrencyTest|StoreWorkerTest' --output-on-failure -j "$jobs"
 
 run_suite build/nogui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYING_WERROR=ON -DMOYING_BUILD_GUI=OFF \
     -DMOYING_BUILD_BENCH=OFF
