@@ -314,9 +314,8 @@ void ReaderWindow::ReturnToOwner() {
 
 void ReaderWindow::ShowBook(const Text& title, const Text& siteName) {
     Q_ASSERT(IsGuiThread());
-    if (title != book_->title) {
-        resumePlace_.reset();
-    }
+    // A place to resume at is given for the book being opened, after this.
+    resumePlace_.reset();
     resumeChapter_ = -1;
     auto book = std::make_shared<Book>();
     book->title = title;

@@ -63,7 +63,7 @@ public:
 
     // Where to go on reading the book whose chapters come next: the chapter with that link is
     // opened in place of chapter 1 and, once shown, scrolled so that the line holding character
-    // offset of its text is the first in sight. Used once; forgotten when another book opens.
+    // offset of its text is the first in sight. Used once; given after ShowBook, which forgets it.
     void SetResumePlace(Text chapterLink, qint64 offset);
 
     // The current chapter, an index in chapter order; -1 for none.
