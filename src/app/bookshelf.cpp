@@ -11,6 +11,7 @@
 #include "runtime/gui_ref.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
+#include "runtime/run_later.h"
 #include "runtime/worker.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
@@ -31,12 +32,11 @@ Text Quoted(const char* before, const Text& title, const char* after) {
     return Utf8ToGbk(before) + title + Utf8ToGbk(after);
 }
 
-// Says message in the window's status bar from a worker or the store's thread, without holding
-// up the caller: the library's thread must never wait on the windows.
+// Says message in the window's status bar from the library's thread, which must never wait on
+// the windows.
 void SayLater(const GuiRef<SearchWindow>& window, Text message) {
-    StartWorker("telling of the library", [window, message = std::move(message)] {
-        window.Run([&](SearchWindow& w) { w.ShowStatus(message); });
-    });
+    RunLater<SearchWindow>(
+        window, [message = std::move(message)](SearchWindow& w) { w.ShowStatus(message); });
 }
 
 // Runs on the GUI thread: numbers a listing for window.

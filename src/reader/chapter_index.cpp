@@ -6,6 +6,7 @@
 #include "reader/reading_library.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
+#include "runtime/run_later.h"
 #include "runtime/worker.h"
 #include "state/globals.h"
 #include "text/code_page.h"
@@ -91,7 +92,9 @@ std::vector<StoredChapter> StoredChaptersOf(const Book& book) {
 void RememberListed(const StoredIndex& index, const IndexRequest& request) {
     auto counted = [reader = request.reader](int added) {
         if (added > 0) {
-            reader.Run([&](ReaderWindow& window) { window.ShowStatus(NewChaptersText(added)); });
+            RunLater<ReaderWindow>(reader, [added](ReaderWindow& window) {
+                window.ShowStatus(NewChaptersText(added));
+            });
         }
     };
     RememberIndex(request.library, index, request.address, std::move(counted),

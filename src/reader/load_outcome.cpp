@@ -5,6 +5,7 @@
 
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
+#include "runtime/run_later.h"
 #include "web/fetch_failure.h"
 #include "web/web_fetch.h"
 
@@ -64,9 +65,9 @@ WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, Reader
 std::function<void(const std::string& reason)> LibraryWriteReport(GuiRef<ReaderWindow> reader) {
     return [reader = std::move(reader)](const std::string& reason) {
         std::fprintf(stderr, "moying: a library write failed: %s\n", reason.c_str());
-        reader.Run([&](ReaderWindow& window) {
-            window.ShowStatus(Caption("书库写入失败：") + QString::fromUtf8(reason));
-        });
+        const QString status = Caption("书库写入失败：") + QString::fromUtf8(reason);
+        RunLater<ReaderWindow>(reader,
+                               [status](ReaderWindow& window) { window.ShowStatus(status); });
     };
 }
 

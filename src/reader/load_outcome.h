@@ -36,8 +36,8 @@ std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad 
 WorkerFailureReport LoadFailureReport(const GuiRef<ReaderWindow>& reader, ReaderLoad load,
                                       int number);
 
-// Any thread: what tells the reader that the library refused a write ("书库写入失败：" and the
-// reason, in the status bar; what is on screen stays).
+// What tells the reader that the library refused a write ("书库写入失败：" and the reason, in
+// the status bar; what is on screen stays). Called on the library's thread, it does not wait.
 std::function<void(const std::string& reason)> LibraryWriteReport(GuiRef<ReaderWindow> reader);
 
 // What the status bar says of a worker that failed with error while doing what (UTF-8).
