@@ -52,3 +52,29 @@ if ! cmp "$SESSION/expected.txt" "$DESKTOP/$TITLE.txt"; then
     exit 1
 fi
 echo "end to end: the packed book is exactly the site's ($(stat -c %s "$DESKTOP/$TITLE.txt") bytes)"
+
+step "a second start brings the running program forward and ends at once"
+"$BUILD/src/app/moying" --source-site "$SITE" --suggest-site "$SITE" >"$SESSION/second.log" 2>&1 &
+second=$!
+wait_for "! kill -0 $second 2>/dev/null" 10
+wait "$second"
+wait_for "grep -q 'another start asked' '$SESSION/reader.log'"
+
+step "kill the program, start it again: the shelf opens the book where it was left, from the cache"
+sleep 1.5
+kill -9 "$READER_PID"
+wait "$READER_PID" 2>/dev/null || true
+chapters_before=$(grep -c "/book/$BOOK/2.html" "$SESSION/site.log")
+index_before=$(grep -c "/book/$BOOK/ " "$SESSION/site.log" || true)
+reader_start
+# The shelf shows at start, its one book in the first row.
+sleep 1
+click_at 100 65 2
+timeout 10 xdotool search --sync --name "^$TITLE\$" >/dev/null
+wait_for "[ \$(grep -c '/book/$BOOK/ ' '$SESSION/site.log' || true) -gt $index_before ]"
+sleep 1
+if [ "$(grep -c "/book/$BOOK/2.html" "$SESSION/site.log")" != "$chapters_before" ]; then
+    echo "the chapter left was fetched again instead of read from the cache" >&2
+    exit 1
+fi
+echo "end to end: the book reopened from the shelf without fetching its chapter again"

@@ -544,6 +544,8 @@ void ReaderWindow::SetTypeSize(int points) {
 
 void ReaderWindow::BeginPacking(int chapters) {
     Q_ASSERT(IsGuiThread());
+    // The packed text takes the box over: the place read in it is kept first.
+    SaveReadingPlace();
     packing_ = true;
     packButton_->setEnabled(false);
     textBox_->clear();
