@@ -93,7 +93,8 @@ void BM_PackBook3000Chapters(benchmark::State& state) {
     std::vector<moying::PackChapter> chapters;
     for (int i = 1; i <= kChapters; ++i) {
         chapters.push_back({moying::Utf8ToGbk("第" + std::to_string(i) + "章"),
-                            site.Base() + "/book/" + std::to_string(i) + ".html"});
+                            site.Base() + "/book/" + std::to_string(i) + ".html",
+                            std::to_string(i) + ".html"});
     }
     double first = 0;
     double last = 0;

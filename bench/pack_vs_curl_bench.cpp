@@ -185,7 +185,8 @@ void PackAgainstBareCurl(benchmark::State& state, bool https) {
     LoopbackSite site(tls);
     std::vector<moying::PackChapter> chapters;
     for (int i = 1; i <= kChapters; ++i) {
-        chapters.push_back({moying::Utf8ToGbk("第" + std::to_string(i) + "章"), site.Url(i)});
+        chapters.push_back({moying::Utf8ToGbk("第" + std::to_string(i) + "章"), site.Url(i),
+                            std::to_string(i) + ".html"});
     }
     std::vector<Round> fresh;
     std::vector<Round> kept;

@@ -5,11 +5,13 @@ namespace moying {
 
 bool LibraryStore::StoreChapterText(std::int64_t book, std::string_view link, std::string_view text,
                                     std::int64_t storedAt) {
-    SqliteStatement write(db_.get(),
-                          "INSERT INTO cached_chapters (book_id, link, text, stored_at) "
-                          "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (book_id, link) DO UPDATE SET "
-                          "text = excluded.text, stored_at = excluded.stored_at");
+    SqliteStatement& write =
+        Kept(storeChapter_,
+             "INSERT INTO cached_chapters (book_id, link, text, stored_at) "
+             "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (book_id, link) DO UPDATE SET "
+             "text = excluded.text, stored_at = excluded.stored_at");
     write.Bind(1, book).Bind(2, link).Bind(3, text).Bind(4, storedAt);
+    // Run to its end, the write holds no lock; LastError still tells of a failure.
     return write.Run() == SQLITE_DONE;
 }
 

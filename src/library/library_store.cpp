@@ -201,6 +201,15 @@ bool LibraryStore::SetSetting(std::string_view key, std::string_view value) {
     return write.Run() == SQLITE_DONE;
 }
 
+SqliteStatement& LibraryStore::Kept(std::unique_ptr<SqliteStatement>& slot, const char* sql) {
+    if (slot == nullptr || !slot->ok()) {
+        slot = std::make_unique<SqliteStatement>(db_.get(), sql);
+    } else {
+        slot->Reset();
+    }
+    return *slot;
+}
+
 std::string LibraryStore::LastError() const {
     return sqlite3_errmsg(db_.get());
 }

@@ -116,7 +116,15 @@ public:
 private:
     explicit LibraryStore(SqliteDatabase db) : db_(std::move(db)) {}
 
+    // The statement in slot, prepared from sql the first time and reset ready for new values
+    // after that.
+    SqliteStatement& Kept(std::unique_ptr<SqliteStatement>& slot, const char* sql);
+
     SqliteDatabase db_;
+    // Statements run for every chapter stored, kept prepared: packing a book stores thousands,
+    // and preparing costs as much as the write. Declared after db_, they are finalized first.
+    std::unique_ptr<SqliteStatement> bookId_;
+    std::unique_ptr<SqliteStatement> storeChapter_;
 };
 
 }  // namespace moying

@@ -64,12 +64,14 @@ std::optional<ShelfBook> LibraryStore::FindBook(std::string_view indexAddress) {
 }
 
 std::optional<std::int64_t> LibraryStore::BookId(std::string_view indexAddress) {
-    SqliteStatement query(db_.get(), "SELECT id FROM books WHERE index_address = ?1");
+    SqliteStatement& query = Kept(bookId_, "SELECT id FROM books WHERE index_address = ?1");
     query.Bind(1, indexAddress);
-    if (query.Step() != SQLITE_ROW) {
-        return std::nullopt;
-    }
-    return query.ColumnInt(0);
+    const std::optional<std::int64_t> id =
+        query.Step() == SQLITE_ROW ? std::optional(query.ColumnInt(0)) : std::nullopt;
+    // A statement left on a row would hold its read open, keeping the log from being
+    // checkpointed.
+    query.Reset();
+    return id;
 }
 
 std::vector<ShelfBook> LibraryStore::Shelf() {
