@@ -15,6 +15,21 @@ bool LibraryStore::StoreChapterText(std::int64_t book, std::string_view link, st
     return write.Run() == SQLITE_DONE;
 }
 
+bool LibraryStore::StoreChapterTexts(std::int64_t book, const std::vector<ChapterText>& chapters,
+                                     std::int64_t storedAt) {
+    // One commit for many chapters: a book packed stores thousands.
+    SqliteTransaction transaction(db_.get());
+    if (!transaction.began()) {
+        return false;
+    }
+    for (const ChapterText& chapter : chapters) {
+        if (!StoreChapterText(book, chapter.link, chapter.text, storedAt)) {
+            return false;
+        }
+    }
+    return transaction.Commit();
+}
+
 std::optional<std::string> LibraryStore::CachedChapterText(std::int64_t book,
                                                            std::string_view link) {
     SqliteStatement query(db_.get(),

@@ -63,6 +63,12 @@ struct StoredChapter {
     bool operator==(const StoredChapter&) const = default;
 };
 
+// A chapter's cleaned text under its link, as the chapter cache keeps it.
+struct ChapterText {
+    std::string link;
+    std::string text;
+};
+
 class LibraryStore {
 public:
     // Opens the library file, making its folder (mode 0700) and file (0600) when missing and
@@ -109,6 +115,9 @@ public:
     bool StoreChapterText(std::int64_t book, std::string_view link, std::string_view text,
                           std::int64_t storedAt);
     std::optional<std::string> CachedChapterText(std::int64_t book, std::string_view link);
+    // Several chapters of a book in one transaction: all of them stored, or none.
+    bool StoreChapterTexts(std::int64_t book, const std::vector<ChapterText>& chapters,
+                           std::int64_t storedAt);
 
     // The last SQLite error of this store, for the log.
     std::string LastError() const;

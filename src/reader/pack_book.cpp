@@ -23,6 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
+constexpr size_t kChaptersPerWrite = 32;
 
 // What the status bar says once the book is written, or could not be.
 QString CompletionText(const QString& path, bool written, const QString& error, int failed) {
@@ -103,10 +104,22 @@ void RunPackBook(const PackJob& job) {
     for (const BookChapter& chapter : job.book->chapters) {
         chapters.push_back({chapter.name, chapter.address, chapter.link});
     }
-    // Every chapter packed is kept in the chapter cache, as a chapter shown is.
+    // Every chapter packed is kept in the chapter cache, as a chapter shown is, a few dozen to
+    // a write: one commit per chapter would cost as much as packing it.
     const LibraryWriteFailed failed = LibraryWriteReport(job.reader);
+    std::vector<ChapterText> unkept;
+    const auto keepUnkept = [&] {
+        RememberChapters(job.library, job.book->indexAddress, std::move(unkept), failed);
+        unkept.clear();
+    };
     const PackKeep keep = [&](const PackChapter& chapter, const Text& content) {
-        RememberChapter(job.library, job.book->indexAddress, chapter.link, content, failed);
+        if (job.library == nullptr) {
+            return;
+        }
+        unkept.push_back({chapter.link, content});
+        if (unkept.size() >= kChaptersPerWrite) {
+            keepUnkept();
+        }
     };
     const int total = static_cast<int>(chapters.size());
     const PackedBook book = PackChapters(
@@ -132,6 +145,7 @@ void RunPackBook(const PackJob& job) {
             return reached;
         },
         keep);
+    keepUnkept();
     // A program that is ending writes nothing: no half-done book lands on the desktop.
     if (book.stopped || IsProgramEnding()) {
         return;

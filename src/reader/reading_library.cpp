@@ -97,6 +97,20 @@ void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text&
     });
 }
 
+void RememberChapters(StoreWorker* library, const Text& indexAddress,
+                      std::vector<ChapterText> chapters, LibraryWriteFailed failed) {
+    if (library == nullptr || chapters.empty()) {
+        return;
+    }
+    library->Post([indexAddress, chapters = std::move(chapters),
+                   failed = std::move(failed)](LibraryStore& store) {
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        if (book && !store.StoreChapterTexts(*book, chapters, Now())) {
+            Fail(store, failed);
+        }
+    });
+}
+
 void RememberSetting(StoreWorker* library, std::string key, std::string value,
                      LibraryWriteFailed failed) {
     if (library == nullptr) {

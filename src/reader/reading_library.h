@@ -55,6 +55,9 @@ void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& i
 // is not on the shelf.
 void RememberChapter(StoreWorker* library, const Text& indexAddress, const Text& link,
                      const Text& text, LibraryWriteFailed failed);
+// The same for several chapters of a book at once, in one write.
+void RememberChapters(StoreWorker* library, const Text& indexAddress,
+                      std::vector<ChapterText> chapters, LibraryWriteFailed failed);
 // Stores a setting's value.
 void RememberSetting(StoreWorker* library, std::string key, std::string value,
                      LibraryWriteFailed failed);

@@ -136,6 +136,12 @@ TEST_F(ShelfTest, CachedChaptersAreKeptByBookAndLinkAndGoWithTheirBook) {
     EXPECT_TRUE(store->ChapterList(a).empty());
     EXPECT_EQ(store->CachedChapterText(b, "1.html"), "other book");
     EXPECT_FALSE(store->StoreChapterText(a, "1.html", "after removal", 30));
+
+    // Many at once are stored whole or not at all.
+    ASSERT_TRUE(store->StoreChapterTexts(b, {{"2.html", "two"}, {"3.html", "three"}}, 40));
+    EXPECT_EQ(store->CachedChapterText(b, "3.html"), "three");
+    EXPECT_FALSE(store->StoreChapterTexts(a, {{"4.html", "four"}, {"5.html", "five"}}, 40));
+    EXPECT_EQ(store->FindBook("b")->cachedChapters, 3);
 }
 
 }  // namespace
