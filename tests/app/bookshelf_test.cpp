@@ -10,9 +10,11 @@
 #include <ctime>
 #include <thread>
 
+#include "app/remembered_look.h"
 #include "app/search_window_fixture.h"
 #include "library/store_worker.h"
 #include "library/temporary_folder.h"
+#include "reader/chapter_text.h"
 #include "reader/reader_window.h"
 
 namespace moying::test {
@@ -345,6 +347,43 @@ TEST_F(BookshelfTest, AFailedReadOrWriteOfTheLibraryIsSaidAndTheListStays) {
     Settle();
     EXPECT_FALSE(window->IsShowingShelf());
     EXPECT_EQ(Results()->RowCount(), 3);
+}
+
+TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheNextRun) {
+    OpenWithLibrary();
+    window->setGeometry(120, 90, 700, 500);
+    ReaderWindow* reader = window->Reader();
+    reader->show();
+    reader->setGeometry(200, 60, 1000, 760);
+    const int typeSize = reader->TypeSize() + 3;
+    for (int i = 0; i < 3; ++i) {
+        ChangeTypeSize(*reader, 1);
+    }
+    reader->hide();
+    RememberSearchWindowPlace(*window, library.get());
+    const QRect searchPlace = window->geometry();
+    const QRect readerPlace = reader->geometry();
+    ASSERT_TRUE(SettleWorkers());
+    window.reset();
+    library.reset();
+
+    LibraryOpening opening;
+    std::unique_ptr<LibraryStore> reopened = LibraryStore::Open(LibraryFile(), opening);
+    ASSERT_NE(reopened, nullptr);
+    const RememberedLook look = ReadRememberedLook(reopened.get());
+    EXPECT_EQ(look.typeSize, typeSize);
+    window = std::make_unique<SearchWindow>(site.Addresses());
+    ApplyRememberedLook(*window, look);
+    EXPECT_EQ(window->geometry(), searchPlace);
+    EXPECT_EQ(window->Reader()->geometry(), readerPlace);
+    EXPECT_EQ(window->Reader()->TypeSize(), typeSize);
+
+    // A value that makes no sense is left out, and the window keeps its own.
+    for (const char* size : {"", "abc", "0", "12pt", "99999"}) {
+        ASSERT_TRUE(reopened->SetSetting("reader/type-size", size));
+        EXPECT_FALSE(ReadRememberedLook(reopened.get()).typeSize) << size;
+    }
+    EXPECT_FALSE(ReadRememberedLook(nullptr).searchGeometry);
 }
 
 }  // namespace
