@@ -37,7 +37,7 @@ programs=$(awk '$6 ~ /^\.\/usr\/bin\/./ { print $6 }' <<<"$contents")
 [ "$programs" = ./usr/bin/moying ] || fail "programs other than moying: $programs"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libcurl4 qt6-translations-l10n; do
+for library in libqt6widgets6 libqt6network6 libcurl4 libsqlite3-0 qt6-translations-l10n; do
     grep -Eq "(^|[ ,])$library([ ,(]|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
