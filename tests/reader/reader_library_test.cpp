@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QShortcut>
 #include <atomic>
@@ -187,6 +188,22 @@ TEST_F(ReaderLibraryTest, ACachedChapterIsFetchedAgainOnlyOnRequest) {
     EXPECT_EQ(ShownText(), QStringLiteral("\n改过的正文。\n"));
     DrainLibrary();
     EXPECT_EQ(Cached("/book/1/", "/book/1/1.html"), Gbk("\r\n改过的正文。\r\n"));
+
+    // The same from the text's context menu.
+    emit TextBox()->customContextMenuRequested(QPoint(10, 10));
+    QAction* refresh = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && menu->isVisible()) {
+                refresh = menu->findChild<QAction*>(QStringLiteral("刷新本章"));
+            }
+        }
+        return refresh != nullptr;
+    }));
+    EXPECT_EQ(refresh->text(), QStringLiteral("刷新本章"));
+    refresh->trigger();
+    Settle();
+    EXPECT_EQ(site.RequestCount("/book/1/1.html"), 3);
 }
 
 TEST_F(ReaderLibraryTest, EveryChapterPackedIsCached) {
