@@ -1,9 +1,12 @@
 #include "reader/chapter_index.h"
 
+#include <functional>
+
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/reader_window.h"
 #include "reader/reading_library.h"
+#include "runtime/list_slices.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
 #include "runtime/run_later.h"
@@ -56,6 +59,29 @@ Book BookOfStoredIndex(const StoredIndex& stored, const IndexRequest& request) {
     return book;
 }
 
+// Worker: hands book to the reader, its rows going over in slices so that a long list never
+// holds the GUI thread; around each slice's step, before(reader, first, last) runs first. False
+// when a newer index load overtook this one.
+bool ListBook(const IndexRequest& request, Book book, ChapterListing how,
+              const std::function<void(ReaderWindow&, bool first, bool last)>& before) {
+    std::vector<ListRow> rows = ReaderWindow::ChapterRows(book);
+    return RunInSlices<ReaderWindow>(request.reader, std::move(rows),
+                                     [&](ReaderWindow& reader, ListSlice& slice) {
+                                         if (!reader.IndexLoads().IsLatest(request.number)) {
+                                             return false;
+                                         }
+                                         before(reader, slice.first, slice.last);
+                                         if (slice.first) {
+                                             reader.BeginBookChapters(std::move(book), how);
+                                         }
+                                         reader.AppendChapterRows(std::move(slice.rows));
+                                         if (slice.last) {
+                                             reader.EndBookChapters();
+                                         }
+                                         return true;
+                                     });
+}
+
 // Lists the book the library keeps, opened at its saved place; the chapters listed, none when
 // the library has no list of it.
 std::vector<StoredChapter> ShowShelvedIndex(const IndexRequest& request) {
@@ -64,18 +90,12 @@ std::vector<StoredChapter> ShowShelvedIndex(const IndexRequest& request) {
         return {};
     }
     const std::optional<ReadingPlace> place = SavedReadingPlace(request.library, request.address);
-    Book book = BookOfStoredIndex(*stored, request);
-    bool shown = false;
-    request.reader.Run([&](ReaderWindow& reader) {
-        if (!reader.IndexLoads().IsLatest(request.number)) {
-            return;
-        }
-        if (place) {
-            reader.SetResumePlace(place->chapterLink, place->offset);
-        }
-        reader.SetBookChapters(std::move(book));
-        shown = true;
-    });
+    const bool shown = ListBook(request, BookOfStoredIndex(*stored, request), ChapterListing::kOpen,
+                                [&](ReaderWindow& reader, bool first, bool) {
+                                    if (first && place) {
+                                        reader.SetResumePlace(place->chapterLink, place->offset);
+                                    }
+                                });
     return shown ? std::move(stored->chapters) : std::vector<StoredChapter>();
 }
 
@@ -187,23 +207,18 @@ int FillChapterList(const Text& indexText, const IndexRequest& request,
         RememberListed({book.title, book.author, book.siteName, std::move(listed)}, request);
     }
     MessageBoxHandle noChapters;
-    bool done = false;
-    request.reader.Run([&](ReaderWindow& reader) {
-        if (!reader.IndexLoads().IsLatest(request.number)) {
-            return;
-        }
-        reader.EndLoad(ReaderLoad::kIndex);
-        if (!shelved.empty()) {
-            reader.UpdateBookChapters(std::move(book));
-        } else {
-            reader.SetBookChapters(std::move(book));
-        }
-        done = true;
-        if (count == 0) {
-            // Deciding and showing in one step keeps the message with its load.
-            noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
-        }
-    });
+    const bool done = ListBook(
+        request, std::move(book), shelved.empty() ? ChapterListing::kOpen : ChapterListing::kUpdate,
+        [&](ReaderWindow& reader, bool, bool last) {
+            if (!last) {
+                return;
+            }
+            reader.EndLoad(ReaderLoad::kIndex);
+            if (count == 0) {
+                // Deciding and showing in one step keeps the message with its load.
+                noChapters = OpenMessageBox(NoChaptersMessage(), MessageIcon::kError);
+            }
+        });
     noChapters.WaitUntilClosed();
     return done ? count : 0;
 }

@@ -324,6 +324,8 @@ void ReaderWindow::ShowBook(const Text& title, const Text& siteName) {
     currentChapter_ = -1;
     shownChapter_ = -1;
     reversed_ = false;
+    listing_.reset();
+    openWhenListed_ = -1;
     // Loads of the book shown before are overtaken: none of them lands under the new title.
     for (ReaderLoad load : {ReaderLoad::kIndex, ReaderLoad::kChapter}) {
         Loads(load).Start();
@@ -336,52 +338,88 @@ void ReaderWindow::ShowBook(const Text& title, const Text& siteName) {
     setWindowTitle(ToQString(title));
 }
 
-void ReaderWindow::SetBookChapters(Book book) {
-    Q_ASSERT(IsGuiThread());
-    book_ = std::make_shared<const Book>(std::move(book));
-    reversed_ = false;
-    shownChapter_ = -1;
-    currentChapter_ = -1;
-    resumeChapter_ = -1;
-    int open = book_->chapters.empty() ? -1 : 0;
-    if (resumePlace_) {
-        if (const int found = ChapterWithLink(*book_, resumePlace_->chapterLink); found >= 0) {
-            open = found;
-            resumeChapter_ = open;
-            resumeOffset_ = resumePlace_->offset;
-        }
-        resumePlace_.reset();
+std::vector<ListRow> ReaderWindow::ChapterRows(const Book& book) {
+    std::vector<ListRow> rows;
+    rows.reserve(book.chapters.size());
+    for (size_t i = 0; i < book.chapters.size(); ++i) {
+        const BookChapter& chapter = book.chapters[i];
+        const Text cells[] = {DecimalText(static_cast<std::int64_t>(i) + 1), chapter.name,
+                              chapter.link};
+        rows.push_back(ToListRow(cells));
     }
-    ShowChapterList();
-    if (open >= 0) {
-        SetCurrentChapter(open);
-        SelectChapter(open);
-        // The resume chapter may stand far down the list.
-        chapterList_->scrollTo(
-            chapterList_->model()->index(RowOfChapter(open, ChapterCount(), reversed_), 0));
-        StartLoadChapterText(*this);
-    }
+    return rows;
 }
 
-void ReaderWindow::UpdateBookChapters(Book book) {
+void ReaderWindow::SetBookChapters(Book book, ChapterListing how) {
+    std::vector<ListRow> rows = ChapterRows(book);
+    BeginBookChapters(std::move(book), how);
+    AppendChapterRows(std::move(rows));
+    EndBookChapters();
+}
+
+void ReaderWindow::BeginBookChapters(Book book, ChapterListing how) {
     Q_ASSERT(IsGuiThread());
     const auto linkOf = [this](int chapter) {
         return chapter >= 0 && chapter < ChapterCount()
                    ? book_->chapters[static_cast<size_t>(chapter)].link
                    : Text();
     };
-    const Text current = linkOf(currentChapter_);
-    const Text shown = linkOf(shownChapter_);
-    const Text resume = linkOf(resumeChapter_);
     book_ = std::make_shared<const Book>(std::move(book));
-    currentChapter_ = ChapterWithLink(*book_, current);
-    shownChapter_ = ChapterWithLink(*book_, shown);
-    resumeChapter_ = ChapterWithLink(*book_, resume);
+    listing_ = how;
+    openWhenListed_ = -1;
+    if (how == ChapterListing::kUpdate) {
+        // The order shown comes back once the rows, which arrive in chapter order, are in.
+        wantReversed_ = IsReversed();
+        currentChapter_ = ChapterWithLink(*book_, linkOf(currentChapter_));
+        shownChapter_ = ChapterWithLink(*book_, linkOf(shownChapter_));
+        resumeChapter_ = ChapterWithLink(*book_, linkOf(resumeChapter_));
+    } else {
+        wantReversed_ = false;
+        shownChapter_ = -1;
+        currentChapter_ = -1;
+        resumeChapter_ = -1;
+        openWhenListed_ = book_->chapters.empty() ? -1 : 0;
+        if (resumePlace_) {
+            if (const int found = ChapterWithLink(*book_, resumePlace_->chapterLink); found >= 0) {
+                openWhenListed_ = found;
+                resumeChapter_ = found;
+                resumeOffset_ = resumePlace_->offset;
+            }
+            resumePlace_.reset();
+        }
+    }
+    reversed_ = false;
     ShowChapterList();
+}
+
+void ReaderWindow::AppendChapterRows(std::vector<ListRow> rows) {
+    Q_ASSERT(IsGuiThread());
+    chapterList_->AppendRows(std::move(rows));
+}
+
+void ReaderWindow::EndBookChapters() {
+    Q_ASSERT(IsGuiThread());
+    if (!listing_) {
+        return;
+    }
+    listing_.reset();
+    if (wantReversed_) {
+        ShowReversed(true);
+    }
+    ShowOrder();
+    if (openWhenListed_ >= 0) {
+        SetCurrentChapter(openWhenListed_);
+    }
+    ShowCurrentRow();
     if (currentChapter_ >= 0) {
         SelectChapter(currentChapter_);
+        // The chapter may stand far down the list.
         chapterList_->scrollTo(chapterList_->model()->index(
             RowOfChapter(currentChapter_, ChapterCount(), reversed_), 0));
+    }
+    if (openWhenListed_ >= 0) {
+        openWhenListed_ = -1;
+        StartLoadChapterText(*this);
     }
 }
 
@@ -395,25 +433,16 @@ void ReaderWindow::SetResumePlace(Text chapterLink, qint64 offset) {
 }
 
 void ReaderWindow::ShowChapterList() {
-    const int count = ChapterCount();
-    std::vector<ListRow> rows;
-    rows.reserve(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        const int chapter = ChapterOfRow(row, count, reversed_);
-        const BookChapter& shown = book_->chapters[static_cast<size_t>(chapter)];
-        const Text cells[] = {DecimalText(chapter + 1), shown.name, shown.link};
-        rows.push_back(ToListRow(cells));
-    }
+    // The rows come after this, in chapter order (AppendChapterRows).
     chapterList_->DeleteAllRows();
-    chapterList_->AppendRows(std::move(rows));
     ShowOrder();
     ShowCurrentRow();
 }
 
 void ReaderWindow::ShowOrder() {
-    orderButton_->setText(ToQString(OrderCaptionFor(reversed_)));
+    orderButton_->setText(ToQString(OrderCaptionFor(IsReversed())));
     chapterList_->SetHeaderImage(0, ChapterCount() == 0 ? HeaderImage::kNone
-                                    : reversed_         ? HeaderImage::kDownTriangle
+                                    : IsReversed()      ? HeaderImage::kDownTriangle
                                                         : HeaderImage::kUpTriangle);
 }
 
@@ -438,6 +467,12 @@ void ReaderWindow::SelectChapter(int chapter) {
 
 void ReaderWindow::ShowReversed(bool reversed) {
     Q_ASSERT(IsGuiThread());
+    if (listing_) {
+        // The rows still arriving come in chapter order: the list is turned once they are in.
+        wantReversed_ = reversed;
+        ShowOrder();
+        return;
+    }
     if (reversed == reversed_) {
         return;
     }

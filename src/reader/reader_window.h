@@ -31,6 +31,9 @@ class StoreWorker;
 // The reader's two kinds of load; each kind has its latest request and its busy state.
 enum class ReaderLoad { kIndex, kChapter };
 
+// How a list of the book's chapters is taken (see SetBookChapters).
+enum class ChapterListing { kOpen, kUpdate };
+
 class ReaderWindow : public Window {
     Q_OBJECT
 
@@ -45,14 +48,19 @@ public:
     // book is forgotten. A packing of it goes on and still says when it is done. siteName (GBK,
     // "资源站1") names the site the book comes from in what the reader says of failed loads.
     void ShowBook(const Text& title, const Text& siteName = {});
-    // The book's chapters have come: replaces the book on screen, lists it in chapter order and
-    // opens the chapter to resume at (SetResumePlace), or else chapter 1.
-    void SetBookChapters(Book book);
+    // The book's chapters have come. kOpen replaces the book on screen, lists it in chapter
+    // order and opens the chapter to resume at (SetResumePlace), or else chapter 1. kUpdate takes
+    // the site's list of the book on screen (one opened from the shelf): the order, the chapter
+    // current and the chapter shown stay, found by their links. A long list goes in over several
+    // GUI steps: BeginBookChapters replaces the book, AppendChapterRows adds the rows
+    // (ChapterRows, made on any thread) in chapter order, EndBookChapters turns the list to the
+    // order wanted, selects the current chapter and, for kOpen, loads it.
+    void SetBookChapters(Book book, ChapterListing how = ChapterListing::kOpen);
+    void BeginBookChapters(Book book, ChapterListing how);
+    void AppendChapterRows(std::vector<ListRow> rows);
+    void EndBookChapters();
+    static std::vector<ListRow> ChapterRows(const Book& book);
     // Never null; replaced whole, never changed in place, so a copy can be kept on any thread.
-    // The site's list of the book on screen, when it differs from the one listed (a book opened
-    // from the shelf): replaces it, leaving the order, the chapter current and the chapter
-    // shown as they are, found by their links.
-    void UpdateBookChapters(Book book);
     std::shared_ptr<const Book> BookOnScreen() const { return book_; }
     int ChapterCount() const { return static_cast<int>(book_->chapters.size()); }
     const Text& SiteName() const { return book_->siteName; }
@@ -74,7 +82,7 @@ public:
     // Selects the chapter's row without scrolling the list.
     void SelectChapter(int chapter);
     // Whether the list shows the last chapter on top.
-    bool IsReversed() const { return reversed_; }
+    bool IsReversed() const { return listing_ ? wantReversed_ : reversed_; }
     // Shows the list in that order; the current and the selected chapter stay as they are.
     void ShowReversed(bool reversed);
 
@@ -193,6 +201,11 @@ private:
     int currentChapter_ = -1;
     int shownChapter_ = -1;
     bool reversed_ = false;
+    // While a list goes in: how it is taken, the order wanted once it is in, and the chapter to
+    // open then (-1: none).
+    std::optional<ChapterListing> listing_;
+    bool wantReversed_ = false;
+    int openWhenListed_ = -1;
     // Where the book whose chapters come next is to be opened.
     struct ResumePlace {
         Text chapterLink;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <iterator>
 #include <stdexcept>
 
 #include "reader/chapter_text.h"
@@ -134,6 +135,32 @@ TEST_F(ReaderTest, OpeningABookClearsThePreviousOneAndItsLateChapter) {
     Settle();
     EXPECT_EQ(Title(), QStringLiteral("第1章"));
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ReaderTest, AListThatGoesInOverSeveralStepsTakesTheOrderAskedForMeanwhile) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
+    reader->ShowBook(Gbk("斗破苍穹"));
+    Book book;
+    book.title = Gbk("斗破苍穹");
+    for (int i = 1; i <= 4; ++i) {
+        const std::string link = site.Base() + "/book/1/" + std::to_string(i) + ".html";
+        book.chapters.push_back({Gbk("第" + std::to_string(i) + "章"), link, link});
+    }
+    std::vector<ListRow> rows = ReaderWindow::ChapterRows(book);
+    std::vector<ListRow> rest(std::make_move_iterator(rows.begin() + 2),
+                              std::make_move_iterator(rows.end()));
+    rows.resize(2);
+    reader->BeginBookChapters(std::move(book), ChapterListing::kOpen);
+    reader->AppendChapterRows(std::move(rows));
+    OrderButton()->click();
+    EXPECT_EQ(OrderButton()->text(), QStringLiteral("正序"));
+    reader->AppendChapterRows(std::move(rest));
+    reader->EndBookChapters();
+    Settle();
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"4", "3", "2", "1"}));
+    EXPECT_EQ(Title(), QStringLiteral("第1章"));
+    EXPECT_EQ(RowLabel(), "3");
+    EXPECT_EQ(List()->SelectedRow(), 3);
 }
 
 TEST_F(ReaderTest, AnyHeaderClickReversesTheListAndTheButtonFollows) {
