@@ -281,7 +281,6 @@ void DownloadLoop::Done(CURL* easy, CURLcode code) {
                        Launch(flight)) {
                 return;
             } else {
-                curl_multi_remove_handle(multi_, easy);
                 outcome = {};
                 outcome.error = FetchError::kRedirectOption;
             }

@@ -428,6 +428,46 @@ TEST(DownloadEngineTest, FiveFailuresInARowPauseTheHostUntilResume) {
     EXPECT_EQ(answers.Of("/2.html").front().page, "page /2.html");
 }
 
+TEST(DownloadEngineTest, APageThatArrivesStartsTheCountOfFailuresAgain) {
+    // Three failures and a page, then four failures: never five in a row.
+    CountingServer server([](const std::string& path, int timesAsked) {
+        return path == "/1.html" && timesAsked == 4
+                   ? Page("page")
+                   : Response("HTTP/1.1 500 Internal Server Error", {}, "down");
+    });
+    std::atomic<int> pauses = 0;
+    Answers answers;
+    DownloadEngine engine(FastPolicy(), [&](const std::string&, const FetchFailure&) { ++pauses; });
+    engine.Want(server.Url("/1.html"), DownloadPriority::kQueued, answers.For("/1.html"));
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(answers.Of("/1.html").front().page, "page");
+    engine.Want(server.Url("/2.html"), DownloadPriority::kQueued, answers.For("/2.html"));
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.Of("/2.html").front().failure.httpStatus, 500);
+    EXPECT_EQ(server.Count("/2.html"), 4);
+    EXPECT_EQ(pauses, 0);
+}
+
+TEST(DownloadEngineTest, TheGapBetweenRequestsHoldsWhateverTheConnections) {
+    CountingServer server([](const std::string& path, int) { return Page(path); });
+    DownloadPolicy policy = FastPolicy();
+    policy.connectionsPerHost = 4;
+    policy.gap = 60ms;
+    Answers answers;
+    DownloadEngine engine(policy);
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "/" + std::to_string(i) + ".html";
+        engine.Want(server.Url(path), DownloadPriority::kQueued, answers.For(path));
+    }
+    ASSERT_TRUE(answers.WaitFor(6));
+    const std::vector<CountingServer::Served> served = server.Requests();
+    ASSERT_EQ(served.size(), 6u);
+    for (size_t i = 1; i < served.size(); ++i) {
+        // The server notes a request a little after it leaves; a few milliseconds either way.
+        EXPECT_GE(served[i].at - served[i - 1].at, 50ms) << i;
+    }
+}
+
 TEST(DownloadEngineTest, StopAnswersEveryWaitingRequestAsStopped) {
     CountingServer server([](const std::string& path, int) {
         return path == "/stalls.html" ? std::string() : Response("HTTP/1.1 500 Oops", {}, "");
