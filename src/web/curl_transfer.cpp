@@ -1,9 +1,11 @@
 #include "web/curl_transfer.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/find_text.h"
@@ -95,28 +97,30 @@ bool IsInterim(int status) {
     return status >= 100 && status < 200;
 }
 
-class Transfer {
+}  // namespace
+
+class TransferRecorder {
 public:
-    explicit Transfer(const TransferPlan& plan) : plan_(plan) {}
+    explicit TransferRecorder(const TransferPlan& plan) : plan_(plan) {}
 
-    TransferOutcome Run(CURL* easy) {
-        const bool ready =
-            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnRequest) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_PREREQDATA, this) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-        if (!ready) {
-            // Without its callbacks libcurl would write the page to standard output.
-            outcome_.error = FetchError::kSend;
-            return std::move(outcome_);
-        }
+    bool Attach(CURL* easy) {
+        return curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferRecorder::OnHeader) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferRecorder::OnBody) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &TransferRecorder::OnRequest) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_PREREQDATA, this) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferRecorder::OnProgress) ==
+                   CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    }
 
-        outcome_.code = curl_easy_perform(easy);
+    TransferOutcome Finish(CURL* easy, CURLcode code) {
+        outcome_.code = code;
         if (endedAfterHeaders_) {
             outcome_.code = CURLE_OK;  // the header callback ended it on purpose
         }
@@ -132,7 +136,7 @@ public:
 
 private:
     static int OnRequest(void* self, char*, char*, int, int) {
-        auto& transfer = *static_cast<Transfer*>(self);
+        auto& transfer = *static_cast<TransferRecorder*>(self);
         transfer.phase_ = Phase::kAwaitingResponse;
         transfer.lastMove_ = Clock::now();
         return CURL_PREREQFUNC_OK;
@@ -141,13 +145,13 @@ private:
     // libcurl calls this at least once a second; a non-zero answer ends the transfer.
     static int OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t,
                           curl_off_t sent) {
-        return static_cast<Transfer*>(self)->Stalled(received, sent) ? 1 : 0;
+        return static_cast<TransferRecorder*>(self)->Stalled(received, sent) ? 1 : 0;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         const size_t length = size * count;
         try {
-            return static_cast<Transfer*>(self)->AddHeaderLine({data, length}) ? length : 0;
+            return static_cast<TransferRecorder*>(self)->AddHeaderLine({data, length}) ? length : 0;
         } catch (...) {
             return 0;
         }
@@ -156,7 +160,7 @@ private:
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         const size_t length = size * count;
         try {
-            return static_cast<Transfer*>(self)->AddBody(data, length) ? length : 0;
+            return static_cast<TransferRecorder*>(self)->AddBody(data, length) ? length : 0;
         } catch (...) {
             return 0;
         }
@@ -269,10 +273,28 @@ private:
     TransferOutcome outcome_;
 };
 
-}  // namespace
+RecordedTransfer::RecordedTransfer(TransferPlan plan)
+    : plan_(std::move(plan)), recorder_(std::make_unique<TransferRecorder>(plan_)) {}
+
+RecordedTransfer::~RecordedTransfer() = default;
+
+bool RecordedTransfer::Attach(CURL* easy) {
+    return recorder_->Attach(easy);
+}
+
+TransferOutcome RecordedTransfer::Finish(CURL* easy, CURLcode code) {
+    return recorder_->Finish(easy, code);
+}
 
 TransferOutcome RunTransfer(CURL* easy, const TransferPlan& plan) {
-    return Transfer(plan).Run(easy);
+    TransferRecorder transfer(plan);
+    if (!transfer.Attach(easy)) {
+        // Without its callbacks libcurl would write the page to standard output.
+        TransferOutcome outcome;
+        outcome.error = FetchError::kSend;
+        return outcome;
+    }
+    return transfer.Finish(easy, curl_easy_perform(easy));
 }
 
 FetchFailureKind FailureKindOf(CURLcode code, bool stalled) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,27 @@ struct TransferOutcome {
     // The plan follows the redirect: its body is not kept.
     bool followed = false;
     Bytes body;
+};
+
+class TransferRecorder;
+
+// One request run by a multi handle: Attach installs the header, body, progress and
+// pre-request callbacks on easy before it is added; Finish tells the outcome once libcurl
+// reports the transfer done with code. Stays where it is made: the callbacks point into it.
+class RecordedTransfer {
+public:
+    explicit RecordedTransfer(TransferPlan plan);
+    ~RecordedTransfer();
+    RecordedTransfer(const RecordedTransfer&) = delete;
+    RecordedTransfer& operator=(const RecordedTransfer&) = delete;
+
+    // False when libcurl took not every callback: the transfer must not run.
+    bool Attach(CURL* easy);
+    TransferOutcome Finish(CURL* easy, CURLcode code);
+
+private:
+    TransferPlan plan_;
+    std::unique_ptr<TransferRecorder> recorder_;
 };
 
 // Performs exactly one request on easy, whose request options (the connect time-out among
