@@ -218,6 +218,20 @@ std::optional<BookPath> ParseBookPath(std::string_view path) {
     return BookPath{book, true, path.substr(slash + 1)};
 }
 
+// n for "<n>.html" after the directory of a book that has a chapter n.
+std::optional<int> ChapterNumber(const BookPath& bookPath) {
+    constexpr std::string_view kHtml = ".html";
+    if (!bookPath.slash || !bookPath.rest.ends_with(kHtml)) {
+        return std::nullopt;
+    }
+    const std::optional<int> n =
+        CanonicalNumber(bookPath.rest.substr(0, bookPath.rest.size() - kHtml.size()));
+    if (!n || *n < 1 || *n > static_cast<int>(bookPath.book->chapters.size())) {
+        return std::nullopt;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
@@ -501,16 +515,17 @@ DemoReply Respond(std::string_view target, std::string_view host, std::string_vi
     if (bookPath->rest.empty()) {
         return {200, contentType, IndexPage(book), {}};
     }
-    constexpr std::string_view kHtml = ".html";
-    if (!bookPath->rest.ends_with(kHtml)) {
-        return NotFound();
-    }
-    const std::optional<int> n =
-        CanonicalNumber(bookPath->rest.substr(0, bookPath->rest.size() - kHtml.size()));
-    if (!n || *n < 1 || *n > static_cast<int>(book.chapters.size())) {
+    const std::optional<int> n = ChapterNumber(*bookPath);
+    if (!n) {
         return NotFound();
     }
     return {200, contentType, ChapterPage(book, *n), {}};
+}
+
+std::optional<int> ChapterNumberOf(std::string_view target) {
+    const std::string path = PercentDecode(target.substr(0, target.find_first_of("?#")), false);
+    const std::optional<BookPath> bookPath = ParseBookPath(path);
+    return bookPath ? ChapterNumber(*bookPath) : std::nullopt;
 }
 
 }  // namespace moying::demo

@@ -25,6 +25,9 @@ struct DemoReply {
 // holds anything but a host name or address and a port.
 DemoReply Respond(std::string_view target, std::string_view host, std::string_view fallbackHost);
 
+// n when target (as Respond takes it) is the page of an existing chapter n of some book.
+std::optional<int> ChapterNumberOf(std::string_view target);
+
 // "%XX" escapes undone byte for byte (any other byte, raw or not, stays as it is); with
 // plusIsSpace, "+" becomes a space as in a form's query.
 std::string PercentDecode(std::string_view text, bool plusIsSpace);

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "demo/connection_ending.h"
+#include "demo/connection_threads.h"
 #include "demo/demo_pages.h"
+#include "demo/rate_window.h"
 
 namespace moying::demo {
 
@@ -32,17 +36,120 @@ std::string LogSafe(const std::string& target) {
     return out;
 }
 
+// Why a request got other than its page, for its log line: set by the handler and taken by
+// the logger, which the server calls next on the same thread.
+thread_local std::string tWhy;
+thread_local bool tReset = false;
+thread_local bool tEndConnection = false;
+
+// One request's log line: method, target, status or "reset", body size, and why.
+std::string LogLine(const httplib::Request& request, const httplib::Response& response) {
+    std::string line = request.method + " " + LogSafe(request.target) + " ";
+    if (tReset) {
+        line += "reset";
+    } else {
+        line += std::to_string(response.status) + " " + std::to_string(response.body.size());
+    }
+    if (!tWhy.empty()) {
+        line += " (" + tWhy + ")";
+    }
+    return line;
+}
+
+// "1 request", "2 requests".
+std::string Counted(long long n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string MostLine(int most) {
+    return "most connections at once: " + std::to_string(most);
+}
+
 }  // namespace
 
 struct DemoServer::State {
+    State(RequestLog requestLog, SiteRules siteRules)
+        : log(std::move(requestLog)),
+          rules(std::move(siteRules)),
+          connections(rules.maxConnections, [this](int most) {
+              if (log) {
+                  log(MostLine(most));
+              }
+          }) {
+        if (rules.rateLimit) {
+            rateWindow.emplace(*rules.rateLimit);
+        }
+    }
+
     httplib::Server server;
     std::string host;  // as listened on, "localhost" already turned into 127.0.0.1
     int port = 0;
     std::thread thread;
     std::atomic<bool> stopped{false};
+    std::atomic<bool> mostLogged{false};
     RequestLog log;
-    std::chrono::milliseconds delay{0};
+    SiteRules rules;
+    ConnectionCount connections;
+    std::optional<RateWindow> rateWindow;
+
+    // The page, or what the rules make of the request instead.
+    void Answer(const httplib::Request& request, httplib::Response& response);
 };
+
+void DemoServer::State::Answer(const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::chrono::seconds> retryAfter;
+    const bool refused = ConnectionThreads::Refused();
+    if (!refused && rateWindow) {
+        retryAfter = rateWindow->Admit(RateWindow::Clock::now());
+    }
+    std::this_thread::sleep_for(rules.delay);
+    if (refused) {
+        // Told to close, and closed, a client opens its next connection when fewer are served.
+        tEndConnection = true;
+        const std::string why =
+            "the limit is " + Counted(rules.maxConnections, "connection") + " at once";
+        response.status = 503;
+        response.set_header("Connection", "close");
+        response.set_content(why + "\n", "text/plain");
+        tWhy = "refused: " + why;
+        return;
+    }
+    if (retryAfter) {
+        const std::string seconds = std::to_string(retryAfter->count());
+        const std::string why = Counted(rules.rateLimit->requests, "request") +
+                                " served in the last " +
+                                std::to_string(rules.rateLimit->period.count()) + " s";
+        response.status = 429;
+        response.set_header("Retry-After", seconds);
+        response.set_content(why + "\n", "text/plain");
+        tWhy = "limited: " + why + "; retry after " + seconds + " s";
+        return;
+    }
+    const std::string hostPart = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string fallback = hostPart + ":" + std::to_string(port);
+    DemoReply reply = Respond(request.target, request.get_header_value("Host"), fallback);
+    if (reply.status == 200 && !rules.failChapters.empty()) {
+        const std::optional<int> chapter = ChapterNumberOf(request.target);
+        if (chapter && InRanges(rules.failChapters, *chapter)) {
+            if (rules.failMode == FailMode::kReset &&
+                ResetConnection(request.local_port, request.remote_port)) {
+                tReset = true;
+                tWhy = "failed on purpose";
+                return;
+            }
+            response.status = 500;
+            response.set_content("chapter " + std::to_string(*chapter) + " fails on purpose\n",
+                                 "text/plain");
+            tWhy = "failed on purpose";
+            return;
+        }
+    }
+    response.status = reply.status;
+    if (!reply.location.empty()) {
+        response.set_header("Location", reply.location);
+    }
+    response.set_content(std::move(reply.body), reply.contentType.c_str());
+}
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "::1") {
@@ -55,9 +162,8 @@ bool IsLoopbackHost(const std::string& host) {
     return (ntohl(address.s_addr) >> 24) == 127;
 }
 
-DemoServer::DemoServer(const std::string& host, int port, RequestLog log,
-                       std::chrono::milliseconds delay)
-    : state_(std::make_unique<State>()) {
+DemoServer::DemoServer(const std::string& host, int port, RequestLog log, SiteRules rules)
+    : state_(std::make_unique<State>(std::move(log), std::move(rules))) {
     if (!IsLoopbackHost(host)) {
         throw std::runtime_error("the demo site listens on loopback addresses only, not '" + host +
                                  "'");
@@ -66,34 +172,27 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log,
         throw std::runtime_error("no such port: " + std::to_string(port));
     }
     state_->host = host == "localhost" ? "127.0.0.1" : host;
-    state_->log = std::move(log);
-    state_->delay = delay;
     if (state_->host == "::1") {
         state_->server.set_address_family(AF_INET6);
     }
     httplib::Server& server = state_->server;
     State* state = state_.get();
     server.Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
-        const std::string hostPart =
-            state->host.find(':') != std::string::npos ? "[" + state->host + "]" : state->host;
-        const std::string fallback = hostPart + ":" + std::to_string(state->port);
-        std::this_thread::sleep_for(state->delay);
-        DemoReply reply = Respond(request.target, request.get_header_value("Host"), fallback);
-        response.status = reply.status;
-        if (!reply.location.empty()) {
-            response.set_header("Location", reply.location);
-        }
-        response.set_content(std::move(reply.body), reply.contentType.c_str());
+        state->Answer(request, response);
     });
+    // The server takes the queue it is given and deletes it.
+    server.new_task_queue = [state] { return new ConnectionThreads(state->connections); };
 
-    if (state_->log) {
-        server.set_logger(
-            [state](const httplib::Request& request, const httplib::Response& response) {
-                state->log(request.method + " " + LogSafe(request.target) + " " +
-                           std::to_string(response.status) + " " +
-                           std::to_string(response.body.size()));
-            });
-    }
+    // The server calls its logger once the answer is written: the moment to end a refused
+    // connection, which before would keep the answer from being sent.
+    server.set_logger([state](const httplib::Request& request, const httplib::Response& response) {
+        if (tEndConnection) {
+            EndConnectionAfterAnswer(request.local_port, request.remote_port);
+        }
+        if (state->log) {
+            state->log(LogLine(request, response));
+        }
+    });
 
     // A reader keeps its connection open between pages; without this, each answer's body
     // waits for the client's delayed acknowledgement of its headers.
@@ -138,12 +237,19 @@ bool DemoServer::Running() const {
     return !state_->stopped && state_->server.is_running();
 }
 
+int DemoServer::MostConnections() const {
+    return state_->connections.Most();
+}
+
 void DemoServer::Stop() {
     state_->server.stop();
     if (state_->thread.joinable()) {
         state_->thread.join();
     }
     state_->stopped = true;
+    if (state_->log && !state_->mostLogged.exchange(true)) {
+        state_->log(MostLine(state_->connections.Most()));
+    }
 }
 
 }  // namespace moying::demo

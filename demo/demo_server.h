@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "demo/site_rules.h"
+
 namespace moying::demo {
 
 // True for the addresses the demo site may listen on: IPv4 127.0.0.0/8, "::1" and
@@ -14,16 +16,19 @@ bool IsLoopbackHost(const std::string& host);
 
 class DemoServer {
 public:
-    // Called after each request, on the thread that served it, with one line (no line end):
-    // method, target exactly as received, status and body size.
+    // Called with one line (no line end) after each request, on the thread that served it:
+    // method, target exactly as received, status and body size, and in brackets why when the
+    // request was refused, limited or failed on purpose; and on the accepting thread whenever
+    // the most connections open at once grows, and once on stopping: "most connections at
+    // once: N".
     using RequestLog = std::function<void(const std::string& line)>;
 
     // Listens on host (a loopback address) at port, any free port when port is 0, and serves
-    // until Stop or destruction, telling log about every request when it is given and holding
-    // every reply back by delay, as a slow site would. Throws std::runtime_error when host is
-    // no loopback address or the port cannot be had.
+    // until Stop or destruction, telling log about every request when it is given and treating
+    // visitors by rules (slowness, limits, failing chapters). Throws std::runtime_error when
+    // host is no loopback address or the port cannot be had.
     explicit DemoServer(const std::string& host = "127.0.0.1", int port = 0, RequestLog log = {},
-                        std::chrono::milliseconds delay = {});
+                        SiteRules rules = {});
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
@@ -31,6 +36,8 @@ public:
     int Port() const;
     // "http://<host>:<port>", no trailing slash; an IPv6 host in brackets.
     std::string Base() const;
+    // The most connections that were open at once so far, refused ones included.
+    int MostConnections() const;
     // False once the server has stopped, by Stop or because listening failed.
     bool Running() const;
     // Stops serving and waits for the server's thread. Safe to call more than once.

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <iostream>
@@ -13,11 +14,14 @@
 
 #include "demo/book_catalog.h"
 #include "demo/demo_server.h"
+#include "demo/site_rules.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: moying-demo-site [--host ADDRESS] [--port N]\n"
+    "Usage: moying-demo-site [--host ADDRESS] [--port N] [--delay-ms N] [--max-connections N]\n"
+    "                        [--rate-limit N/S] [--fail-chapters LIST [--fail-mode MODE]]\n"
+    "                        [--quiet]\n"
     "       moying-demo-site --print-book ID\n"
     "       moying-demo-site --list-books\n"
     "\n"
@@ -31,8 +35,24 @@ constexpr std::string_view kUsage =
     "  --list-books     one line per book: id, pinyin key, title, chapter count (tabs\n"
     "                   between), and exit\n"
     "  --delay-ms N     hold every reply back N milliseconds, as a slow site would\n"
-    "  --quiet          do not log requests (by default one line per request goes to\n"
-    "                   standard error: method, target, status, body size)\n"
+    "  --max-connections N\n"
+    "                   serve at most N connections (not requests) at once; a connection\n"
+    "                   opened while N are served is refused, not queued: each request on\n"
+    "                   it is answered 503 with Connection: close, and the connection is\n"
+    "                   closed\n"
+    "  --rate-limit N/S serve at most N requests in any S seconds (a sliding window over\n"
+    "                   the requests served); beyond that answer 429 with Retry-After: the\n"
+    "                   seconds until the next request will be served\n"
+    "  --fail-chapters LIST\n"
+    "                   chapter numbers and ranges such as 5,17,100-120: those chapters'\n"
+    "                   pages fail, in every book\n"
+    "  --fail-mode MODE 500 (the default): they are answered 500; reset: the connection is\n"
+    "                   reset without an answer\n"
+    "  --quiet          log nothing (by default standard error gets one line per request:\n"
+    "                   method, target, status, body size, and in brackets why when it was\n"
+    "                   refused, limited or failed on purpose; and the most connections open\n"
+    "                   at once, refused ones included, whenever that grows and when the\n"
+    "                   site stops)\n"
     "  --help           this text\n";
 
 struct Options {
@@ -42,7 +62,7 @@ struct Options {
     bool listBooks = false;
     bool help = false;
     bool quiet = false;
-    int delayMs = 0;
+    moying::demo::SiteRules rules;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -52,6 +72,48 @@ std::optional<int> Number(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// Sets the option argument to text; false when text is no value for it.
+bool TakeValue(std::string_view argument, std::string_view text, Options& options) {
+    moying::demo::SiteRules& rules = options.rules;
+    if (argument == "--rate-limit") {
+        rules.rateLimit = moying::demo::ParseRateLimit(text);
+        return rules.rateLimit.has_value();
+    }
+    if (argument == "--fail-chapters") {
+        std::optional<moying::demo::ChapterRanges> chapters =
+            moying::demo::ParseChapterRanges(text);
+        if (chapters) {
+            rules.failChapters = std::move(*chapters);
+        }
+        return chapters.has_value();
+    }
+    if (argument == "--fail-mode") {
+        if (text == "500" || text == "reset") {
+            rules.failMode = text == "reset" ? moying::demo::FailMode::kReset
+                                             : moying::demo::FailMode::kServerError;
+            return true;
+        }
+        return false;
+    }
+    const std::optional<int> number = Number(text);
+    if (!number || *number < 0) {
+        return false;
+    }
+    if (argument == "--port") {
+        options.port = *number;
+        return *number <= 65535;
+    }
+    if (argument == "--delay-ms") {
+        rules.delay = std::chrono::milliseconds(*number);
+    } else if (argument == "--max-connections") {
+        rules.maxConnections = *number;
+        return *number > 0;
+    } else {
+        options.printBook = *number;
+    }
+    return true;
 }
 
 // The options, or nothing after writing why they are wrong.
@@ -87,23 +149,17 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             options.host = std::string(*host);
-        } else if (argument == "--port" || argument == "--print-book" || argument == "--delay-ms") {
+        } else if (argument == "--port" || argument == "--print-book" || argument == "--delay-ms" ||
+                   argument == "--max-connections" || argument == "--rate-limit" ||
+                   argument == "--fail-chapters" || argument == "--fail-mode") {
             const auto text = takeValue();
             if (!text) {
                 return std::nullopt;
             }
-            const std::optional<int> number = Number(*text);
-            if (!number || *number < 0 || (argument == "--port" && *number > 65535)) {
+            if (!TakeValue(argument, *text, options)) {
                 std::cerr << "moying-demo-site: bad value for " << argument << ": " << *text
                           << "\n";
                 return std::nullopt;
-            }
-            if (argument == "--delay-ms") {
-                options.delayMs = *number;
-            } else if (argument == "--port") {
-                options.port = *number;
-            } else {
-                options.printBook = *number;
             }
         } else {
             std::cerr << "moying-demo-site: unknown argument " << argv[i] << "\n";
@@ -158,8 +214,7 @@ int Serve(const Options& options) {
                 std::cerr << line << std::endl;
             };
         }
-        moying::demo::DemoServer server(options.host, options.port, log,
-                                        std::chrono::milliseconds(options.delayMs));
+        moying::demo::DemoServer server(options.host, options.port, log, options.rules);
         std::cout << server.Base() << std::endl;
         const timespec wait{0, 200'000'000};
         while (server.Running()) {

@@ -19,6 +19,7 @@
 
 #include "demo/book_catalog.h"
 #include "gbk.h"
+#include "raw_connection.h"
 #include "web/web_fetch.h"
 
 extern char** environ;
@@ -194,7 +195,77 @@ TEST(DemoProgram, RefusesAddressesBeyondLoopbackAndBadArguments) {
     }
     Child help({"--help"});
     EXPECT_EQ(help.Finish(), 0);
-    EXPECT_NE(help.Output().find("--print-book"), std::string::npos);
+    for (const char* flag : {"--print-book", "--delay-ms", "--max-connections", "--rate-limit",
+                             "--fail-chapters", "--fail-mode"}) {
+        EXPECT_NE(help.Output().find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST(DemoProgram, RefusesBadValuesOfItsSiteRules) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--delay-ms", "-1"},
+                                               {"--delay-ms", "1s"},
+                                               {"--max-connections", "0"},
+                                               {"--max-connections", "-2"},
+                                               {"--max-connections=many"},
+                                               {"--max-connections"},
+                                               {"--rate-limit", "10"},
+                                               {"--rate-limit", "0/1"},
+                                               {"--rate-limit", "10/0"},
+                                               {"--rate-limit=10/1s"},
+                                               {"--fail-chapters", "7-3"},
+                                               {"--fail-chapters", "0"},
+                                               {"--fail-chapters", "5,,6"},
+                                               {"--fail-chapters="},
+                                               {"--fail-mode", "drop"},
+                                               {"--fail-mode", "RESET"}}) {
+        Child child(arguments);
+        ASSERT_TRUE(child.Started());
+        const std::string flag = arguments[0].substr(0, arguments[0].find('='));
+        EXPECT_EQ(child.Finish(), 2) << arguments[0];
+        EXPECT_TRUE(child.Output().empty()) << arguments[0];
+        EXPECT_NE(child.Errors().find("moying-demo-site: "), std::string::npos) << child.Errors();
+        EXPECT_NE(child.Errors().find(flag), std::string::npos) << child.Errors();
+    }
+}
+
+// The port of an address "http://127.0.0.1:PORT".
+int PortOf(const std::string& address) {
+    return std::stoi(address.substr(address.rfind(':') + 1));
+}
+
+TEST(DemoProgram, LogsWhatItRefusedLimitedAndFailedAndTheMostConnections) {
+    Child child({"--max-connections", "1", "--rate-limit", "3/60", "--fail-chapters", "2",
+                 "--fail-mode=500"});
+    const std::string address = child.FirstLine();
+    ASSERT_FALSE(address.empty()) << child.Errors();
+    {
+        RawConnection served(PortOf(address));
+        RawConnection refused(PortOf(address));
+        EXPECT_EQ(served.Get("/book/1/1.html").status, 200);
+        EXPECT_EQ(refused.Get("/book/1/1.html").status, 503);
+        EXPECT_EQ(served.Get("/book/1/2.html").status, 500);
+        EXPECT_EQ(served.Get("/book/1/3.html").status, 200);
+        EXPECT_EQ(served.Get("/book/1/4.html").status, 429);
+    }
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Finish(), 0) << child.Errors();
+    const std::string& log = child.Errors();
+    for (const std::string line : {
+             "most connections at once: 1\n",
+             "most connections at once: 2\n",
+             " 503 ",
+             " (refused: the limit is 1 connection at once)\n",
+             "GET /book/1/2.html 500 ",
+             " (failed on purpose)\n",
+             "GET /book/1/4.html 429 ",
+             " (limited: 3 requests served in the last 60 s; retry after 60 s)\n",
+         }) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin\n" << log;
+    }
+    // The figure once more as the site stops.
+    const std::string last = "most connections at once: 2\n";
+    EXPECT_EQ(log.rfind(last), log.size() - last.size()) << log;
 }
 
 // Serves, announces its address first, logs the requests, and ends cleanly on signal.
