@@ -41,4 +41,15 @@ std::optional<std::string> LibraryStore::CachedChapterText(std::int64_t book,
     return query.ColumnBytes(0);
 }
 
+std::optional<std::vector<std::string>> LibraryStore::CachedLinks(std::int64_t book) {
+    SqliteStatement query(db_.get(), "SELECT link FROM cached_chapters WHERE book_id = ?1");
+    query.Bind(1, book);
+    std::vector<std::string> links;
+    int step = SQLITE_ROW;
+    while ((step = query.Step()) == SQLITE_ROW) {
+        links.push_back(query.ColumnBytes(0));
+    }
+    return step == SQLITE_DONE ? std::optional(std::move(links)) : std::nullopt;
+}
+
 }  // namespace moying

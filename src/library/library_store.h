@@ -115,6 +115,8 @@ public:
     bool StoreChapterText(std::int64_t book, std::string_view link, std::string_view text,
                           std::int64_t storedAt);
     std::optional<std::string> CachedChapterText(std::int64_t book, std::string_view link);
+    // The links of the book's cached chapters; nothing when they cannot be read.
+    std::optional<std::vector<std::string>> CachedLinks(std::int64_t book);
     // Several chapters of a book in one transaction: all of them stored, or none.
     bool StoreChapterTexts(std::int64_t book, const std::vector<ChapterText>& chapters,
                            std::int64_t storedAt);

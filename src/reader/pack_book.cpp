@@ -157,9 +157,4 @@ void RunPackBook(const PackJob& job) {
     job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
 }
 
-void ShowCacheNotice() {
-    static const Text notice = Utf8ToGbk("未添加");
-    OpenMessageBox(notice, MessageIcon::kInformation, NoticeTitle());
-}
-
 }  // namespace moying

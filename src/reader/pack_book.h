@@ -61,7 +61,4 @@ void PackBook(ReaderWindow& reader, PackRoutine routine);
 // Worker: packs the job's chapters, showing each in the reader, and writes the file.
 void RunPackBook(const PackJob& job);
 
-// GUI thread: "全部缓存", which only says that it is not there yet.
-void ShowCacheNotice();
-
 }  // namespace moying

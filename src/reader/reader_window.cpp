@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "reader/cache_book.h"
 #include "reader/chapter_order.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
@@ -163,7 +164,7 @@ void ReaderWindow::CreateControls() {
 void ReaderWindow::WireEvents() {
     connect(orderButton_, &QPushButton::clicked, this, [this] { ToggleOrder(*this); });
     connect(packButton_, &QPushButton::clicked, this, [this] { PackBook(*this); });
-    connect(cacheButton_, &QPushButton::clicked, this, [] { ShowCacheNotice(); });
+    connect(cacheButton_, &QPushButton::clicked, this, [this] { CacheWholeBook(*this); });
     connect(chapterList_, &ListView::headerClicked, this,
             [this](int column) { OnChapterHeaderClicked(*this, column); });
     connect(chapterList_, &ListView::listDoubleClicked, this,
@@ -582,7 +583,7 @@ void ReaderWindow::BeginPacking(int chapters) {
     // The packed text takes the box over: the place read in it is kept first.
     SaveReadingPlace();
     packing_ = true;
-    packButton_->setEnabled(false);
+    ShowBookJobButtons();
     textBox_->clear();
     textBoxShowsPack_ = true;
     packProgress_->setRange(0, std::max(chapters, 1));
@@ -602,7 +603,36 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
 void ReaderWindow::EndPacking(const QString& status) {
     Q_ASSERT(IsGuiThread());
     packing_ = false;
-    packButton_->setEnabled(true);
+    ShowBookJobButtons();
+    packProgress_->hide();
+    ShowStatus(status);
+}
+
+void ReaderWindow::ShowBookJobButtons() {
+    // Packing and caching share the progress bar: one at a time.
+    packButton_->setEnabled(!packing_ && !caching_);
+    cacheButton_->setEnabled(!packing_ && !caching_);
+}
+
+void ReaderWindow::BeginCaching(int chapters) {
+    Q_ASSERT(IsGuiThread());
+    caching_ = true;
+    ShowBookJobButtons();
+    packProgress_->setRange(0, std::max(chapters, 1));
+    packProgress_->setValue(0);
+    packProgress_->show();
+}
+
+void ReaderWindow::ShowCachingProgress(const QString& status, int done) {
+    Q_ASSERT(IsGuiThread());
+    ShowStatus(status);
+    packProgress_->setValue(done);
+}
+
+void ReaderWindow::EndCaching(const QString& status) {
+    Q_ASSERT(IsGuiThread());
+    caching_ = false;
+    ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
 }

@@ -117,6 +117,12 @@ public:
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
 
+    // "全部缓存": the progress bar counts the chapters downloaded; 打包 and 全部缓存 wait.
+    void BeginCaching(int chapters);
+    void ShowCachingProgress(const QString& status, int done);
+    void EndCaching(const QString& status);
+    bool IsCaching() const { return caching_; }
+
     LatestRequest& Loads(ReaderLoad load) { return Of(load).requests; }
     LatestRequest& IndexLoads() { return Loads(ReaderLoad::kIndex); }
     LatestRequest& ChapterLoads() { return Loads(ReaderLoad::kChapter); }
@@ -150,6 +156,7 @@ private:
     void WireEvents();
     void PlaceResizableControls();
     void ReturnToOwner();
+    void ShowBookJobButtons();
     void OpenTextMenu(const QPoint& where);
     // The place read now: the chapter shown and its first line in sight; nothing while no
     // chapter shows.
@@ -216,6 +223,7 @@ private:
     int resumeChapter_ = -1;
     qint64 resumeOffset_ = 0;
     bool packing_ = false;
+    bool caching_ = false;
     bool textBoxShowsPack_ = false;
     LoadState loads_[2];
 };

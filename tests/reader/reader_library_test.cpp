@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "library/store_worker.h"
+#include "reader/cache_book.h"
 #include "reader/chapter_text.h"
 #include "reader/pack_book.h"
 #include "reader/reader_fixture.h"
@@ -217,6 +218,63 @@ TEST_F(ReaderLibraryTest, EveryChapterPackedIsCached) {
         const std::string link = "/book/1/" + std::to_string(i) + ".html";
         EXPECT_EQ(Cached("/book/1/", link), Gbk("\r\n第" + std::to_string(i) + "章的正文。\r\n"));
     }
+}
+
+TEST_F(ReaderLibraryTest, CacheAllDownloadsWhatTheCacheLacksAndCountsWhatCannotBeHad) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(6));
+    site.RemovePage("/book/1/4.html");
+    OpenAndSettle("/book/1/", "山中听雨");
+    Button("全部缓存")->click();
+    EXPECT_FALSE(Button("打包")->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !reader->IsCaching(); }, 10000));
+    Settle();
+    EXPECT_EQ(Status(), QStringLiteral("缓存完成：4 章（1 章未能下载）"));
+    EXPECT_TRUE(Button("打包")->isEnabled());
+    EXPECT_TRUE(Button("全部缓存")->isEnabled());
+    EXPECT_EQ(Title(), QStringLiteral("第1章")) << "the chapter read stays";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string link = "/book/1/" + std::to_string(i) + ".html";
+        EXPECT_EQ(site.RequestCount(link), 1) << link;
+        EXPECT_EQ(Cached("/book/1/", link).has_value(), i != 4) << link;
+    }
+
+    // Again: only the chapter still missing is asked for.
+    site.SetPage("/book/1/4.html",
+                 Gbk("<html><div id=\"content\"><p>第4章的正文。</p></div></html>"));
+    Button("全部缓存")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !reader->IsCaching(); }, 10000));
+    Settle();
+    EXPECT_EQ(Status(), QStringLiteral("缓存完成：1 章"));
+    EXPECT_EQ(site.RequestCount("/book/1/4.html"), 2);
+    EXPECT_EQ(site.RequestCount("/book/1/5.html"), 1);
+    EXPECT_EQ(Cached("/book/1/", "/book/1/4.html"), Gbk("\r\n第4章的正文。\r\n"));
+}
+
+TEST_F(ReaderLibraryTest, CacheAllPausesWhenTheSiteKeepsFailingAndStopsWhenToldSo) {
+    // A book whose chapters stand on a host that refuses every connection.
+    const std::string refusing = RefusingAddress();
+    std::string index = Gbk("<html><body>正文<dl>");
+    for (int i = 1; i <= 6; ++i) {
+        index += "<dd><a href=\"" + refusing + std::to_string(i) + ".html\">" +
+                 Gbk("第" + std::to_string(i) + "章") + "</a></dd>";
+    }
+    site.SetPage("/book/9/", index + "</dl></body></html>");
+    OpenBook("/book/9/", "山中听雨");
+    ExpectNotice(FailureMessage(refusing + "1.html").c_str(), "信息：", QMessageBox::Critical);
+    Settle();
+
+    DownloadPolicy policy;
+    policy.tries = 1;
+    policy.backOffBase = std::chrono::milliseconds(10);
+    CacheWholeBook(*reader, policy);
+    ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }, 10000));
+    QMessageBox* box = OpenMessageBoxes().front();
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral("。下载已暂停，继续吗？")))
+        << box->text().toStdString();
+    box->button(QMessageBox::No)->click();
+    ASSERT_TRUE(WaitUntil([&] { return !reader->IsCaching(); }, 10000));
+    Settle();
+    EXPECT_EQ(Status(), QStringLiteral("缓存完成：0 章（6 章未能下载）"));
 }
 
 TEST_F(ReaderLibraryTest, AWriteTheLibraryRefusesIsToldAndTheChapterStaysOnScreen) {

@@ -598,10 +598,15 @@ TEST_F(ReaderTest, TheCloseBoxAndTheBackButtonReturnToTheOwner) {
     EXPECT_EQ(List()->RowCount(), 2);
 }
 
-TEST_F(ReaderTest, CacheAllOnlySaysItIsNotThere) {
+TEST_F(ReaderTest, CacheAllNeedsChaptersAndALibrary) {
     Button("全部缓存")->click();
-    ExpectNotice("未添加", "温馨提示", QMessageBox::Information);
-    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_EQ(Status(), QStringLiteral("没有可缓存的章节"));
+    ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    OpenAndSettle("/book/1/");
+    Button("全部缓存")->click();
+    EXPECT_EQ(Status(), QStringLiteral("本次运行没有书库，无法缓存"));
+    EXPECT_TRUE(OpenMessageBoxes().empty());
+    EXPECT_EQ(site.RequestCount("/book/1/2.html"), 0);
 }
 
 }  // namespace
