@@ -14,10 +14,12 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "reader/cache_book.h"
 #include "reader/chapter_order.h"
+#include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
@@ -28,6 +30,7 @@
 #include "runtime/qt_text.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
+#include "web/download_engine.h"
 
 namespace moying {
 namespace {
@@ -165,6 +168,8 @@ void ReaderWindow::WireEvents() {
     connect(orderButton_, &QPushButton::clicked, this, [this] { ToggleOrder(*this); });
     connect(packButton_, &QPushButton::clicked, this, [this] { PackBook(*this); });
     connect(cacheButton_, &QPushButton::clicked, this, [this] { CacheWholeBook(*this); });
+    connect(this, &ReaderWindow::chapterShown, this,
+            [this](int chapter) { PrefetchAfter(*this, chapter); });
     connect(chapterList_, &ListView::headerClicked, this,
             [this](int column) { OnChapterHeaderClicked(*this, column); });
     connect(chapterList_, &ListView::listDoubleClicked, this,
@@ -623,7 +628,7 @@ void ReaderWindow::BeginCaching(int chapters) {
     packProgress_->show();
 }
 
-void ReaderWindow::ShowCachingProgress(const QString& status, int done) {
+void ReaderWindow::ShowDownloadProgress(const QString& status, int done) {
     Q_ASSERT(IsGuiThread());
     ShowStatus(status);
     packProgress_->setValue(done);
@@ -635,6 +640,28 @@ void ReaderWindow::EndCaching(const QString& status) {
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
+}
+
+void ReaderWindow::SetDownloadPolicy(const DownloadPolicy& policy) {
+    policy_ = policy;
+    ownEngine_.reset();
+}
+
+std::shared_ptr<DownloadEngine> ReaderWindow::ChapterEngine() {
+    if (lentEngine_) {
+        return lentEngine_;
+    }
+    if (!ownEngine_) {
+        // The reader's own fetches never pause: a person reading is told of each failure.
+        DownloadPolicy reading = policy_;
+        reading.failuresBeforePause = std::numeric_limits<int>::max();
+        ownEngine_ = std::make_shared<DownloadEngine>(reading);
+    }
+    return ownEngine_;
+}
+
+void ReaderWindow::LendDownloadEngine(std::shared_ptr<DownloadEngine> engine) {
+    lentEngine_ = std::move(engine);
 }
 
 void ReaderWindow::AppendToTextBox(const QString& text) {

@@ -65,6 +65,22 @@ std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress
     return answer ? *answer : std::nullopt;
 }
 
+std::optional<std::vector<std::optional<Text>>> CachedChapters(StoreWorker* library,
+                                                               const Text& indexAddress,
+                                                               const std::vector<Text>& links) {
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    return library->Ask([&](LibraryStore& store) {
+        std::vector<std::optional<Text>> texts(links.size());
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        for (size_t i = 0; book && i < links.size(); ++i) {
+            texts[i] = store.CachedChapterText(*book, links[i]);
+        }
+        return texts;
+    });
+}
+
 void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& indexAddress,
                    std::function<void(int newChapters)> counted, LibraryWriteFailed failed) {
     if (library == nullptr) {

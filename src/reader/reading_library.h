@@ -44,6 +44,11 @@ inline constexpr const char* kReaderGeometrySetting = "window/reader";
 std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress);
 std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress);
 std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress, const Text& link);
+// The cached texts of several chapters of a book at once, one per link (nothing for a chapter
+// the cache lacks); nothing at all when the library cannot answer.
+std::optional<std::vector<std::optional<Text>>> CachedChapters(StoreWorker* library,
+                                                               const Text& indexAddress,
+                                                               const std::vector<Text>& links);
 
 // Any thread; the writes are posted and the caller goes on.
 

@@ -1,0 +1,152 @@
+#include "reader/book_download.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "library/store_worker.h"
+#include "reader/chapter_text.h"
+#include "reader/load_outcome.h"
+#include "reader/reader_window.h"
+#include "reader/reading_library.h"
+#include "runtime/message_box.h"
+#include "runtime/run_later.h"
+#include "text/code_page.h"
+#include "web/download_engine.h"
+
+namespace moying {
+namespace {
+
+constexpr auto kShowEvery = std::chrono::milliseconds(100);
+constexpr size_t kChaptersPerWrite = 32;
+
+// What the waiters of the download and the worker that waits for them share.
+struct Progress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    bool stopped = false;
+    Text lastName;
+    std::vector<int> missing;
+    std::vector<ChapterText> unkept;
+};
+
+// The engine of a download that may be over by the time the person answers a question about it.
+class EngineControl {
+public:
+    void Attach(DownloadEngine* engine) {
+        std::lock_guard lock(mutex_);
+        engine_ = engine;
+    }
+    void Answer(bool goOn) {
+        std::lock_guard lock(mutex_);
+        if (engine_ != nullptr) {
+            goOn ? engine_->Resume() : engine_->Stop();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    DownloadEngine* engine_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<std::vector<int>> UncachedChapters(StoreWorker* library, const Book& book) {
+    std::set<std::string> cached;
+    if (library != nullptr && library->HasLibrary()) {
+        const auto links = library->Ask([&](LibraryStore& store) {
+            const std::optional<std::int64_t> id = store.BookId(book.indexAddress);
+            return id ? store.CachedLinks(*id) : std::optional(std::vector<std::string>());
+        });
+        if (!links || !*links) {
+            return std::nullopt;
+        }
+        cached.insert((*links)->begin(), (*links)->end());
+    }
+    std::vector<int> missing;
+    for (size_t i = 0; i < book.chapters.size(); ++i) {
+        if (cached.count(book.chapters[i].link) == 0) {
+            missing.push_back(static_cast<int>(i));
+        }
+    }
+    return missing;
+}
+
+DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<int>& chapters,
+                                    const DownloadProgress& progress,
+                                    const ChapterArrived& arrived) {
+    const LibraryWriteFailed failed = LibraryWriteReport(job.reader);
+    const auto keep = [&](std::vector<ChapterText> texts) {
+        if (job.library != nullptr && !texts.empty()) {
+            RememberChapters(job.library, job.book->indexAddress, std::move(texts), failed);
+        }
+    };
+    Progress state;
+    // The answer to a pause may come after the download is over: it then reaches no engine.
+    auto control = std::make_shared<EngineControl>();
+    auto onPaused = [reader = job.reader, control](const std::string&, const FetchFailure& last) {
+        RunLater<ReaderWindow>(reader, [control, last](ReaderWindow& window) {
+            const Text why = FetchFailureMessage(window.SiteName(), last);
+            AskQuestion(why + Utf8ToGbk("。下载已暂停，继续吗？"), &window,
+                        [control](bool goOn) { control->Answer(goOn); }, {},
+                        {Utf8ToGbk("继续"), Utf8ToGbk("停止")});
+        });
+    };
+    auto engine = std::make_shared<DownloadEngine>(job.policy, onPaused);
+    control->Attach(engine.get());
+    // Chapters read meanwhile go through this engine: one wanted by both is fetched once.
+    job.reader.Run([&](ReaderWindow& reader) { reader.LendDownloadEngine(engine); });
+    for (const int chapter : chapters) {
+        const BookChapter& wanted = job.book->chapters[static_cast<size_t>(chapter)];
+        engine->Want(wanted.address, DownloadPriority::kQueued,
+                     [&state, &arrived, &wanted, chapter](const DownloadAnswer& answer) {
+                         const Text text = answer.failure.Failed() || answer.stopped
+                                               ? Text()
+                                               : ChapterTextOf(answer.page);
+                         if (!text.empty() && arrived) {
+                             arrived(chapter, text);
+                         }
+                         std::lock_guard lock(state.mutex);
+                         ++state.done;
+                         state.lastName = wanted.name;
+                         state.stopped = state.stopped || answer.stopped;
+                         if (text.empty()) {
+                             state.missing.push_back(chapter);
+                         } else {
+                             state.unkept.push_back({wanted.link, text});
+                         }
+                         state.changed.notify_all();
+                     });
+    }
+    const int wanted = static_cast<int>(chapters.size());
+    std::unique_lock lock(state.mutex);
+    while (state.done < wanted) {
+        state.changed.wait_for(lock, kShowEvery);
+        std::vector<ChapterText> kept;
+        if (state.unkept.size() >= kChaptersPerWrite || state.done == wanted) {
+            kept.swap(state.unkept);
+        }
+        const int done = state.done;
+        const Text lastName = state.lastName;
+        lock.unlock();
+        keep(std::move(kept));
+        if (!progress(lastName, done)) {
+            // The reader is gone or the program ends: what came is kept, the rest stops.
+            engine->Stop();
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    // Every waiter has been answered: nothing of this frame is used after this.
+    control->Attach(nullptr);
+    job.reader.Run([&](ReaderWindow& reader) { reader.LendDownloadEngine(nullptr); });
+    keep(std::move(state.unkept));
+    std::sort(state.missing.begin(), state.missing.end());
+    return {std::move(state.missing), state.stopped};
+}
+
+}  // namespace moying
