@@ -177,7 +177,7 @@ TEST(KilledDownloadTest, StartedAgainItFetchesOnlyTheChaptersNotYetCached) {
     {
         ProgramChild first(ChildVariables(kFirstRun, site.Base()));
         ASSERT_TRUE(first.Started());
-        ASSERT_TRUE(first.WaitForLine(kCachingLine, 40s)) << first.Log();
+        ASSERT_TRUE(first.WaitForLine(kCachingLine, 30s)) << first.Log();
         // Killed once the cache holds a write of the download and the held chapters are on
         // their way.
         ASSERT_TRUE(WaitUntil(
@@ -185,7 +185,7 @@ TEST(KilledDownloadTest, StartedAgainItFetchesOnlyTheChaptersNotYetCached) {
                 return heldRequested() &&
                        static_cast<int>(CachedChapters().size()) >= kChaptersPerWrite;
             },
-            60s))
+            40s))
             << ChapterRequests(books) << " chapter requests, " << CachedChapters().size()
             << " chapters cached\n"
             << first.Log();
@@ -195,9 +195,10 @@ TEST(KilledDownloadTest, StartedAgainItFetchesOnlyTheChaptersNotYetCached) {
     books.Release();
     const int requestedAtKill = ChapterRequests(books);
 
+    // The waits together stay within the test's time-out, so that a run too slow says where.
     ProgramChild second(ChildVariables(kSecondRun, site.Base()));
     ASSERT_TRUE(second.Started());
-    const std::optional<std::string> status = second.WaitForLine(kCachedPrefix, 90s);
+    const std::optional<std::string> status = second.WaitForLine(kCachedPrefix, 45s);
     ASSERT_TRUE(status) << second.Log();
     const int missing = kChapters - static_cast<int>(cachedAtKill.size());
     EXPECT_EQ(*status, "缓存完成：" + std::to_string(missing) + " 章");
