@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/store_worker.h"
+#include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/reader_window.h"
@@ -34,30 +35,52 @@ struct Progress {
     std::vector<ChapterText> unkept;
 };
 
-// The engine of a download that may be over by the time the person answers a question about it.
-class EngineControl {
+}  // namespace
+
+// The engine of a download, for the answer to a pause, which may come after the download is
+// over: it then reaches no engine.
+class PauseAnswer {
 public:
-    void Attach(DownloadEngine* engine) {
-        std::lock_guard lock(mutex_);
-        engine_ = engine;
-    }
-    void Answer(bool goOn) {
-        std::lock_guard lock(mutex_);
-        if (engine_ != nullptr) {
-            goOn ? engine_->Resume() : engine_->Stop();
+    void Attach(const std::shared_ptr<DownloadEngine>& engine) { engine_ = engine; }
+    void Answer(bool goOn) const {
+        if (const std::shared_ptr<DownloadEngine> engine = engine_.lock()) {
+            goOn ? engine->Resume() : engine->Stop();
         }
     }
 
 private:
-    std::mutex mutex_;
-    DownloadEngine* engine_ = nullptr;
+    std::weak_ptr<DownloadEngine> engine_;
 };
 
-}  // namespace
+BookDownload StartBookDownload(ReaderWindow& reader, const DownloadPolicy& policy) {
+    BookDownload job{
+        GuiRef<ReaderWindow>(reader),    reader.BookOnScreen(), reader.Library(), nullptr,
+        std::make_shared<PauseAnswer>(), reader.FetchesAhead()};
+    if (job.library != nullptr && !job.library->HasLibrary()) {
+        job.library = nullptr;
+    }
+    auto onPaused = [reader = job.reader, pause = job.pause](const std::string&,
+                                                             const FetchFailure& last) {
+        RunLater<ReaderWindow>(reader, [pause, last](ReaderWindow& window) {
+            const Text why = FetchFailureMessage(window.SiteName(), last);
+            AskQuestion(why + Utf8ToGbk("。下载已暂停，继续吗？"), &window,
+                        [pause](bool goOn) { pause->Answer(goOn); }, {},
+                        {Utf8ToGbk("继续"), Utf8ToGbk("停止")});
+        });
+    };
+    job.engine = std::make_shared<DownloadEngine>(policy, onPaused);
+    job.pause->Attach(job.engine);
+    reader.LendDownloadEngine(job.engine);
+    return job;
+}
 
-std::optional<std::vector<int>> UncachedChapters(StoreWorker* library, const Book& book) {
+std::optional<std::vector<int>> UncachedChapters(const BookDownload& job) {
+    // What the reader fetched ahead before the job began is in the cache by then, or failed.
+    job.ahead->WaitUntilNone();
+    const Book& book = *job.book;
+    StoreWorker* library = job.library;
     std::set<std::string> cached;
-    if (library != nullptr && library->HasLibrary()) {
+    if (library != nullptr) {
         const auto links = library->Ask([&](LibraryStore& store) {
             const std::optional<std::int64_t> id = store.BookId(book.indexAddress);
             return id ? store.CachedLinks(*id) : std::optional(std::vector<std::string>());
@@ -86,20 +109,7 @@ DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<i
         }
     };
     Progress state;
-    // The answer to a pause may come after the download is over: it then reaches no engine.
-    auto control = std::make_shared<EngineControl>();
-    auto onPaused = [reader = job.reader, control](const std::string&, const FetchFailure& last) {
-        RunLater<ReaderWindow>(reader, [control, last](ReaderWindow& window) {
-            const Text why = FetchFailureMessage(window.SiteName(), last);
-            AskQuestion(why + Utf8ToGbk("。下载已暂停，继续吗？"), &window,
-                        [control](bool goOn) { control->Answer(goOn); }, {},
-                        {Utf8ToGbk("继续"), Utf8ToGbk("停止")});
-        });
-    };
-    auto engine = std::make_shared<DownloadEngine>(job.policy, onPaused);
-    control->Attach(engine.get());
-    // Chapters read meanwhile go through this engine: one wanted by both is fetched once.
-    job.reader.Run([&](ReaderWindow& reader) { reader.LendDownloadEngine(engine); });
+    DownloadEngine* engine = job.engine.get();
     for (const int chapter : chapters) {
         const BookChapter& wanted = job.book->chapters[static_cast<size_t>(chapter)];
         engine->Want(wanted.address, DownloadPriority::kQueued,
@@ -141,9 +151,6 @@ DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<i
         lock.lock();
     }
     lock.unlock();
-    // Every waiter has been answered: nothing of this frame is used after this.
-    control->Attach(nullptr);
-    job.reader.Run([&](ReaderWindow& reader) { reader.LendDownloadEngine(nullptr); });
     keep(std::move(state.unkept));
     std::sort(state.missing.begin(), state.missing.end());
     return {std::move(state.missing), state.stopped};

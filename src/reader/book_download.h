@@ -1,6 +1,7 @@
 // Fetching the chapters of a book that the chapter cache lacks, for "全部缓存" and "打包": through
-// a download engine of the job's own, several at once and politely, which the reader lends to
-// the chapters read meanwhile so that a chapter wanted by both is fetched once.
+// a download engine of the job's own, several at once and politely. The reader borrows the
+// engine for the chapters read or fetched ahead while the job runs, so that a chapter wanted by
+// both is fetched once.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,9 @@
 
 namespace moying {
 
+class ChaptersAhead;
+class DownloadEngine;
+class PauseAnswer;
 class ReaderWindow;
 class StoreWorker;
 
@@ -22,12 +26,19 @@ struct BookDownload {
     GuiRef<ReaderWindow> reader;
     std::shared_ptr<const Book> book;  // the book on screen when the job began
     StoreWorker* library = nullptr;    // keeps each chapter fetched; null: the run has none
-    DownloadPolicy policy;
+    std::shared_ptr<DownloadEngine> engine;
+    std::shared_ptr<PauseAnswer> pause;  // what the person answers when the engine pauses
+    std::shared_ptr<ChaptersAhead> ahead;
 };
 
-// Worker: the chapters of the book (indices in chapter order) the cache lacks; every chapter
-// when the run has no library; nothing when the library could not say.
-std::optional<std::vector<int>> UncachedChapters(StoreWorker* library, const Book& book);
+// GUI thread: the download of the book on screen, its engine lent to the reader at once (the
+// reader takes it back when the job ends).
+BookDownload StartBookDownload(ReaderWindow& reader, const DownloadPolicy& policy);
+
+// Worker: the chapters of the book (indices in chapter order) the cache lacks, once the chapters
+// fetched ahead of the reading before the job began have come; every chapter when the run has
+// no library; nothing when the library could not say.
+std::optional<std::vector<int>> UncachedChapters(const BookDownload& job);
 
 struct DownloadedChapters {
     std::vector<int> missing;  // the chapters that could not be had, in chapter order

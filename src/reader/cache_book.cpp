@@ -31,15 +31,15 @@ void CacheWholeBook(ReaderWindow& reader, const DownloadPolicy& policy) {
     if (reader.IsPacking() || reader.IsCaching()) {
         return;
     }
-    CacheJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), reader.Library(), policy};
-    if (job.book->chapters.empty()) {
+    if (reader.BookOnScreen()->chapters.empty()) {
         reader.ShowStatus(Caption("没有可缓存的章节"));
         return;
     }
-    if (job.library == nullptr || !job.library->HasLibrary()) {
+    if (reader.Library() == nullptr || !reader.Library()->HasLibrary()) {
         reader.ShowStatus(Caption("本次运行没有书库，无法缓存"));
         return;
     }
+    BookDownload job = StartBookDownload(reader, policy);
     reader.BeginCaching(static_cast<int>(job.book->chapters.size()));
     WorkerFailureReport report = [window = job.reader](const std::string& error) {
         window.Run([&](ReaderWindow& r) { r.EndCaching(WorkerFailureText("缓存失败", error)); });
@@ -48,8 +48,8 @@ void CacheWholeBook(ReaderWindow& reader, const DownloadPolicy& policy) {
         "caching a book", [job = std::move(job)] { RunCacheBook(job); }, std::move(report));
 }
 
-void RunCacheBook(const CacheJob& job) {
-    const std::optional<std::vector<int>> missing = UncachedChapters(job.library, *job.book);
+void RunCacheBook(const BookDownload& job) {
+    const std::optional<std::vector<int>> missing = UncachedChapters(job);
     if (!missing) {
         job.reader.Run(
             [&](ReaderWindow& reader) { reader.EndCaching(Caption("无法读取书库，未能缓存")); });
@@ -57,13 +57,12 @@ void RunCacheBook(const CacheJob& job) {
     }
     const int alreadyCached = static_cast<int>(job.book->chapters.size() - missing->size());
     const DownloadedChapters fetched =
-        DownloadChapters({job.reader, job.book, job.library, job.policy}, *missing,
-                         [&](const Text& lastName, int done) {
-                             const QString status = Caption("正在缓存 ") + ToQString(lastName);
-                             return job.reader.Run([&](ReaderWindow& reader) {
-                                 reader.ShowDownloadProgress(status, alreadyCached + done);
-                             });
-                         });
+        DownloadChapters(job, *missing, [&](const Text& lastName, int done) {
+            const QString status = Caption("正在缓存 ") + ToQString(lastName);
+            return job.reader.Run([&](ReaderWindow& reader) {
+                reader.ShowDownloadProgress(status, alreadyCached + done);
+            });
+        });
     const int failed = static_cast<int>(fetched.missing.size());
     const QString status = CachedText(static_cast<int>(missing->size()) - failed, failed);
     job.reader.Run([&](ReaderWindow& reader) { reader.EndCaching(status); });

@@ -170,17 +170,16 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
     if (reader.IsPacking() || reader.IsCaching()) {
         return;
     }
-    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), DesktopDirectory(),
-                reader.Library(), reader.DownloadPolicyInUse()};
-    const auto count = static_cast<int>(job.book->chapters.size());
     // An empty file would stand for the book, or replace a good one.
-    if (count == 0) {
+    if (reader.BookOnScreen()->chapters.empty()) {
         reader.ShowStatus(Caption("没有可打包的章节"));
         return;
     }
+    PackJob job{StartBookDownload(reader, reader.DownloadPolicyInUse()), DesktopDirectory()};
+    const auto count = static_cast<int>(job.download.book->chapters.size());
     reader.ShowReversed(false);
     reader.BeginPacking(count);
-    WorkerFailureReport report = [window = job.reader](const std::string& error) {
+    WorkerFailureReport report = [window = job.download.reader](const std::string& error) {
         window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
     };
     StartWorker(
@@ -189,12 +188,13 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
 }
 
 void RunPackBook(const PackJob& job) {
-    const Book& book = *job.book;
+    const BookDownload& download = job.download;
+    const GuiRef<ReaderWindow>& reader = download.reader;
+    const Book& book = *download.book;
     const size_t total = book.chapters.size();
-    StoreWorker* library =
-        job.library != nullptr && job.library->HasLibrary() ? job.library : nullptr;
+    StoreWorker* library = download.library;
     std::vector<int> uncached;
-    if (const auto found = UncachedChapters(library, book)) {
+    if (const auto found = UncachedChapters(download)) {
         uncached = *found;
     } else {
         // The library cannot say what it holds: every chapter is fetched again.
@@ -210,11 +210,11 @@ void RunPackBook(const PackJob& job) {
     }
     const int alreadyCached = static_cast<int>(total - uncached.size());
     const DownloadedChapters fetched = DownloadChapters(
-        {job.reader, job.book, library, job.policy}, uncached,
+        download, uncached,
         [&](const Text& lastName, int done) {
             const QString status = Caption("正在加载 ") + ToQString(lastName);
-            return job.reader.Run([&](ReaderWindow& reader) {
-                reader.ShowDownloadProgress(status, alreadyCached + done);
+            return reader.Run([&](ReaderWindow& window) {
+                window.ShowDownloadProgress(status, alreadyCached + done);
             });
         },
         arrived);
@@ -223,15 +223,15 @@ void RunPackBook(const PackJob& job) {
         return;
     }
     if (fetched.stopped) {
-        job.reader.Run(
-            [](ReaderWindow& reader) { reader.EndPacking(Caption("打包已停止，书没有保存")); });
+        reader.Run(
+            [](ReaderWindow& window) { window.EndPacking(Caption("打包已停止，书没有保存")); });
         return;
     }
 
     // The file is put together from the cache in chapter order.
     Text bytes;
     int missing = 0;
-    PackShowing showing(job.reader);
+    PackShowing showing(reader);
     for (size_t first = 0; first < total; first += kChaptersPerRead) {
         const size_t end = std::min(total, first + kChaptersPerRead);
         std::vector<std::optional<Text>> texts(end - first);
@@ -264,15 +264,15 @@ void RunPackBook(const PackJob& job) {
     const QString path = BookFilePath(job.desktop, ToQString(book.title));
     if (missing > 0) {
         auto kept = std::make_shared<const Text>(std::move(bytes));
-        job.reader.Run([&](ReaderWindow& reader) {
-            OfferIncompleteBook(reader, path, std::move(kept), missing);
+        reader.Run([&](ReaderWindow& window) {
+            OfferIncompleteBook(window, path, std::move(kept), missing);
         });
         return;
     }
     QString error;
     const bool written = SaveBook(path, bytes, &error);
     const QString status = CompletionText(path, written, error, 0);
-    job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
+    reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 
 }  // namespace moying

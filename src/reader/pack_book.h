@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "reader/book.h"
+#include "reader/book_download.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
-#include "web/download_policy.h"
 
 namespace moying {
 
@@ -27,12 +27,8 @@ struct PackChapter {
 };
 
 struct PackJob {
-    GuiRef<ReaderWindow> reader;
-    std::shared_ptr<const Book>
-        book;         // the book on screen when packing began; its title names the file
-    QString desktop;  // the directory the file goes to
-    StoreWorker* library = nullptr;  // keeps every chapter packed
-    DownloadPolicy policy;
+    BookDownload download;  // of the book on screen when packing began; its title names the file
+    QString desktop;        // the directory the file goes to
 };
 
 struct PackedBook {

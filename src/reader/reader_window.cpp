@@ -84,7 +84,10 @@ QRect Grown(const QRect& place, int dw, int dh) {
 }  // namespace
 
 ReaderWindow::ReaderWindow(QWidget* owner, StoreWorker* library)
-    : Window(owner), library_(library), book_(std::make_shared<const Book>()) {
+    : Window(owner),
+      library_(library),
+      book_(std::make_shared<const Book>()),
+      ahead_(std::make_shared<ChaptersAhead>()) {
     PlaceWindow(kForm);
     setWindowTitle(QString());
     CreateControls();
@@ -608,6 +611,7 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
 void ReaderWindow::EndPacking(const QString& status) {
     Q_ASSERT(IsGuiThread());
     packing_ = false;
+    lentEngine_.reset();
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
@@ -637,6 +641,7 @@ void ReaderWindow::ShowDownloadProgress(const QString& status, int done) {
 void ReaderWindow::EndCaching(const QString& status) {
     Q_ASSERT(IsGuiThread());
     caching_ = false;
+    lentEngine_.reset();
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
@@ -654,7 +659,10 @@ std::shared_ptr<DownloadEngine> ReaderWindow::ChapterEngine() {
     if (!ownEngine_) {
         // The reader's own fetches never pause: a person reading is told of each failure.
         DownloadPolicy reading = policy_;
+        // Nor try twice: a chapter fetched ahead is a convenience, and a person waiting for one
+        // is told of a failure at once.
         reading.failuresBeforePause = std::numeric_limits<int>::max();
+        reading.tries = 1;
         ownEngine_ = std::make_shared<DownloadEngine>(reading);
     }
     return ownEngine_;

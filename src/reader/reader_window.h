@@ -27,6 +27,7 @@ class QStatusBar;
 
 namespace moying {
 
+class ChaptersAhead;
 class DownloadEngine;
 class StoreWorker;
 
@@ -132,9 +133,11 @@ public:
     const DownloadPolicy& DownloadPolicyInUse() const { return policy_; }
     // The engine chapter pages are fetched through: a whole-book download's while it lends its
     // engine (so that a chapter wanted by both is fetched once), else the reader's own, made on
-    // first use. nullptr takes a lent engine back.
+    // first use. The reader takes a lent engine back when the packing or caching ends.
     std::shared_ptr<DownloadEngine> ChapterEngine();
     void LendDownloadEngine(std::shared_ptr<DownloadEngine> engine);
+    // The chapters being fetched ahead of the reading.
+    const std::shared_ptr<ChaptersAhead>& FetchesAhead() const { return ahead_; }
 
     LatestRequest& Loads(ReaderLoad load) { return Of(load).requests; }
     LatestRequest& IndexLoads() { return Loads(ReaderLoad::kIndex); }
@@ -240,6 +243,7 @@ private:
     DownloadPolicy policy_;
     std::shared_ptr<DownloadEngine> ownEngine_;
     std::shared_ptr<DownloadEngine> lentEngine_;
+    std::shared_ptr<ChaptersAhead> ahead_;
     bool textBoxShowsPack_ = false;
     LoadState loads_[2];
 };
