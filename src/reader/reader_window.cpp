@@ -553,12 +553,14 @@ void ReaderWindow::ScrollToOffset(qint64 offset) {
 void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
     Q_ASSERT(IsGuiThread());
     textBoxShowsPack_ = false;
+    packWantsBox_ = false;
     textBox_->setPlainText(text);
     titleLabel_->setText(ToQString(name));
 }
 
 void ReaderWindow::ClearChapterShown() {
     textBoxShowsPack_ = false;
+    packWantsBox_ = false;
     textBox_->clear();
     titleLabel_->clear();
 }
@@ -588,12 +590,11 @@ void ReaderWindow::SetTypeSize(int points) {
 
 void ReaderWindow::BeginPacking(int chapters) {
     Q_ASSERT(IsGuiThread());
-    // The packed text takes the box over: the place read in it is kept first.
-    SaveReadingPlace();
     packing_ = true;
     ShowBookJobButtons();
-    textBox_->clear();
-    textBoxShowsPack_ = true;
+    // The chapter shown stays to be read while the chapters download; the book takes the box
+    // over once it is put together, unless a chapter is shown meanwhile.
+    packWantsBox_ = true;
     packProgress_->setRange(0, std::max(chapters, 1));
     packProgress_->setValue(0);
     packProgress_->show();
@@ -601,6 +602,13 @@ void ReaderWindow::BeginPacking(int chapters) {
 
 void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastName, int done) {
     Q_ASSERT(IsGuiThread());
+    if (packWantsBox_) {
+        // The place read in the box is kept first.
+        SaveReadingPlace();
+        packWantsBox_ = false;
+        textBox_->clear();
+        textBoxShowsPack_ = true;
+    }
     if (textBoxShowsPack_) {
         AppendToTextBox(blocks);
     }
@@ -611,6 +619,7 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
 void ReaderWindow::EndPacking(const QString& status) {
     Q_ASSERT(IsGuiThread());
     packing_ = false;
+    packWantsBox_ = false;
     lentEngine_.reset();
     ShowBookJobButtons();
     packProgress_->hide();

@@ -114,7 +114,8 @@ public:
     int TypeSize() const;
     void SetTypeSize(int points);
 
-    // Packing: the text box shows the growing book until a chapter is shown.
+    // Packing: once the chapters are all there, the text box shows the growing book until a
+    // chapter is shown.
     void BeginPacking(int chapters);
     void ShowPackedChapters(const QString& blocks, const Text& lastName, int done);
     void EndPacking(const QString& status);
@@ -245,6 +246,7 @@ private:
     std::shared_ptr<DownloadEngine> lentEngine_;
     std::shared_ptr<ChaptersAhead> ahead_;
     bool textBoxShowsPack_ = false;
+    bool packWantsBox_ = false;
     LoadState loads_[2];
 };
 
