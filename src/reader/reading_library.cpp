@@ -21,34 +21,24 @@ void Fail(LibraryStore& store, const LibraryWriteFailed& failed) {
 
 }  // namespace
 
-std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress) {
+std::optional<ShelvedBook> StoredBook(StoreWorker* library, const Text& indexAddress) {
     if (library == nullptr) {
         return std::nullopt;
     }
-    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<ReadingPlace> {
-        const std::optional<ShelfBook> book = store.FindBook(indexAddress);
-        if (!book || !book->lastChapterLink) {
-            return std::nullopt;
-        }
-        return ReadingPlace{*book->lastChapterLink, book->lastOffset};
-    });
-    return answer ? *answer : std::nullopt;
-}
-
-std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress) {
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<StoredIndex> {
+    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<ShelvedBook> {
         const std::optional<ShelfBook> book = store.FindBook(indexAddress);
         if (!book) {
             return std::nullopt;
         }
-        StoredIndex index{book->title, book->author, book->site, store.ChapterList(book->id)};
-        if (index.chapters.empty()) {
+        ShelvedBook shelved{{book->title, book->author, book->site, store.ChapterList(book->id)},
+                            std::nullopt};
+        if (shelved.index.chapters.empty()) {
             return std::nullopt;
         }
-        return index;
+        if (book->lastChapterLink) {
+            shelved.place = ReadingPlace{*book->lastChapterLink, book->lastOffset};
+        }
+        return shelved;
     });
     return answer ? *answer : std::nullopt;
 }
