@@ -22,7 +22,6 @@ namespace moying {
 namespace {
 
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
-constexpr size_t kChaptersPerWrite = 32;
 
 // What the waiters of the download and the worker that waits for them share.
 struct Progress {
@@ -110,10 +109,11 @@ DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<i
     };
     Progress state;
     DownloadEngine* engine = job.engine.get();
+    const int wanted = static_cast<int>(chapters.size());
     for (const int chapter : chapters) {
-        const BookChapter& wanted = job.book->chapters[static_cast<size_t>(chapter)];
-        engine->Want(wanted.address, DownloadPriority::kQueued,
-                     [&state, &arrived, &wanted, chapter](const DownloadAnswer& answer) {
+        const BookChapter& asked = job.book->chapters[static_cast<size_t>(chapter)];
+        engine->Want(asked.address, DownloadPriority::kQueued,
+                     [&state, &arrived, &asked, wanted, chapter](const DownloadAnswer& answer) {
                          const Text text = answer.failure.Failed() || answer.stopped
                                                ? Text()
                                                : ChapterTextOf(answer.page);
@@ -122,24 +122,27 @@ DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<i
                          }
                          std::lock_guard lock(state.mutex);
                          ++state.done;
-                         state.lastName = wanted.name;
+                         state.lastName = asked.name;
                          state.stopped = state.stopped || answer.stopped;
                          if (text.empty()) {
                              state.missing.push_back(chapter);
                          } else {
-                             state.unkept.push_back({wanted.link, text});
+                             state.unkept.push_back({asked.link, text});
                          }
-                         state.changed.notify_all();
+                         if (state.done == wanted) {
+                             state.changed.notify_all();
+                         }
                      });
     }
-    const int wanted = static_cast<int>(chapters.size());
     std::unique_lock lock(state.mutex);
     while (state.done < wanted) {
-        state.changed.wait_for(lock, kShowEvery);
+        // Woken by the last answer or by the clock, never by each chapter.
+        state.changed.wait_for(lock, kShowEvery, [&] { return state.done == wanted; });
+        // What came is written a few times a second, in one write: a program killed meanwhile
+        // loses hardly more than the chapters in flight, and no commit per chapter slows the
+        // download.
         std::vector<ChapterText> kept;
-        if (state.unkept.size() >= kChaptersPerWrite || state.done == wanted) {
-            kept.swap(state.unkept);
-        }
+        kept.swap(state.unkept);
         const int done = state.done;
         const Text lastName = state.lastName;
         lock.unlock();

@@ -51,7 +51,7 @@ using DownloadProgress = std::function<bool(const Text& lastName, int done)>;
 // Told on the engine's thread each chapter's cleaned text as it comes.
 using ChapterArrived = std::function<void(int chapter, const Text& text)>;
 
-// Worker: fetches the chapters, keeping each in the library, 32 to a write. A page without the
+// Worker: fetches the chapters, keeping those that came in the library a few times a second. A page without the
 // chapter's content counts as not had. A host that keeps failing pauses the download and the
 // reader asks whether it goes on ("继续") or stops ("停止").
 DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<int>& chapters,
