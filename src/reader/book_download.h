@@ -51,9 +51,9 @@ using DownloadProgress = std::function<bool(const Text& lastName, int done)>;
 // Told on the engine's thread each chapter's cleaned text as it comes.
 using ChapterArrived = std::function<void(int chapter, const Text& text)>;
 
-// Worker: fetches the chapters, keeping those that came in the library a few times a second. A page without the
-// chapter's content counts as not had. A host that keeps failing pauses the download and the
-// reader asks whether it goes on ("继续") or stops ("停止").
+// Worker: fetches the chapters, keeping those that came in the library a few times a second. A page
+// without the chapter's content counts as not had. A host that keeps failing pauses the download
+// and the reader asks whether it goes on ("继续") or stops ("停止").
 DownloadedChapters DownloadChapters(const BookDownload& job, const std::vector<int>& chapters,
                                     const DownloadProgress& progress,
                                     const ChapterArrived& arrived = {});
