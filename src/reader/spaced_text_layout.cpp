@@ -49,7 +49,10 @@ QRectF SpacedTextLayout::blockBoundingRect(const QTextBlock& block) const {
         }
         bounds.setHeight(std::max(bounds.height(), height));
     }
-    bounds.setHeight(bounds.height() + paragraphSpacing_);
+    // An empty line between paragraphs, as many chapters bring, is no paragraph of its own.
+    if (block.length() > 1) {
+        bounds.setHeight(bounds.height() + paragraphSpacing_);
+    }
     return bounds;
 }
 

@@ -16,7 +16,7 @@ public:
     explicit SpacedTextLayout(QTextDocument* document);
 
     // lineSpacing: the height each line takes as a multiple of its own (1: as laid out);
-    // paragraphSpacing: pixels after each block. The document is laid out again.
+    // paragraphSpacing: pixels after each block that holds text. The document is laid out again.
     void SetSpacing(double lineSpacing, int paragraphSpacing);
     double LineSpacing() const { return lineSpacing_; }
     int ParagraphSpacing() const { return paragraphSpacing_; }

@@ -183,6 +183,15 @@ TEST_F(ReadingLookTest, LineAndParagraphSpacingHoldForEveryChapterShown) {
     // A page holds about half as many lines, and paging moves by what it holds.
     EXPECT_NEAR(Box()->verticalScrollBar()->pageStep(), pageStep / 2.0, 2.0);
 
+    // An empty line between paragraphs takes no paragraph spacing of its own.
+    reader->ShowChapter(Gbk("第2章"),
+                        QStringLiteral("\u3000\u3000一段。\n\n\u3000\u3000又一段。\n"));
+    QApplication::processEvents();
+    const QTextBlock empty = Box()->document()->begin().next();
+    ASSERT_EQ(empty.length(), 1);
+    EXPECT_NEAR(Box()->document()->documentLayout()->blockBoundingRect(empty).height(), 2 * single,
+                1.0);
+
     // A new chapter comes with the same spacing, its text as it came.
     reader->ShowChapter(Gbk("第2章"), Paragraphs(5));
     QApplication::processEvents();
