@@ -16,6 +16,7 @@
 #include "library/temporary_folder.h"
 #include "reader/chapter_text.h"
 #include "reader/reader_window.h"
+#include "reader/reading_theme.h"
 
 namespace moying::test {
 namespace {
@@ -359,6 +360,10 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     for (int i = 0; i < 3; ++i) {
         ChangeTypeSize(*reader, 1);
     }
+    ReadingLook night = reader->Look();
+    night.theme = ReadingTheme::kNight;
+    night.margin = 24;
+    ChangeReadingLook(*reader, night);
     reader->hide();
     RememberSearchWindowPlace(*window, library.get());
     const QRect searchPlace = window->geometry();
@@ -377,6 +382,9 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     EXPECT_EQ(window->geometry(), searchPlace);
     EXPECT_EQ(window->Reader()->geometry(), readerPlace);
     EXPECT_EQ(window->Reader()->TypeSize(), typeSize);
+    EXPECT_EQ(window->Reader()->Look(), night);
+    EXPECT_EQ(window->palette().color(QPalette::Window),
+              ChromePalette(ReadingTheme::kNight, QPalette()).color(QPalette::Window));
 
     // A value that makes no sense is left out, and the window keeps its own; a size beyond the
     // limits comes back at the nearest.
