@@ -40,6 +40,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6network6 libcurl4 libsqlite3-0 qt6-translations-l10n; do
     grep -Eq "(^|[ ,])$library([ ,(]|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for font in fonts-noto-cjk fonts-lxgw-wenkai; do
+    grep -Eq "(^|[ ,])$font([ ,(]|\$)" <<<"$recommends" || fail "Recommends lacks $font: $recommends"
+done
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real windows on a virtual display against the demo
-# site: the books found, a chapter open, a book packed. Usage: bash scripts/screenshots.sh
+# site: the books found, a chapter open, a book packed, a chapter in the night theme. Usage: bash scripts/screenshots.sh
 # [BUILD_DIR] (a build with the program and the demo site; build/run by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,4 +39,22 @@ click_at 104 12
 wait_for "[ -f '$DESKTOP/$TITLE.txt' ]" 120
 sleep 0.5
 shoot packed 906x710
+
+# A chapter again, then 设置: the night theme, wider lines and paragraphs apart, by turning the
+# mouse wheel over the panel's controls (theme one step down, line spacing five tenths up,
+# paragraph spacing ten pixels up, margins forty pixels wide).
+click_at 100 57 2
+sleep 1.5
+click_at 802 34
+PANEL=$(timeout 10 xdotool search --sync --name "^设置\$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$PANEL")"
+wheel() {
+    xdotool mousemove $((X + $1)) $((Y + $2)) click --repeat "$3" --delay 60 "$4"
+}
+wheel 150 20 1 5
+wheel 150 123 5 4
+wheel 150 155 10 4
+wheel 150 187 40 4
+sleep 0.5
+shoot night 906x710
 echo "screenshots in $OUT"

@@ -1,6 +1,5 @@
 #include "app/remembered_look.h"
 
-#include <charconv>
 #include <string>
 
 #include "app/search_window.h"
@@ -12,9 +11,6 @@ namespace moying {
 namespace {
 
 constexpr const char* kSearchGeometrySetting = "window/search";
-// The sizes "A-" and "A+" can reach and Qt accepts.
-constexpr int kSmallestType = 1;
-constexpr int kLargestType = 400;
 
 std::optional<QByteArray> Geometry(LibraryStore& store, const char* key) {
     const std::optional<std::string> value = store.Setting(key);
@@ -37,15 +33,7 @@ RememberedLook ReadRememberedLook(LibraryStore* store) {
     }
     look.searchGeometry = Geometry(*store, kSearchGeometrySetting);
     look.readerGeometry = Geometry(*store, kReaderGeometrySetting);
-    if (const std::optional<std::string> size = store->Setting(kTypeSizeSetting)) {
-        int points = 0;
-        const auto [end, error] =
-            std::from_chars(size->data(), size->data() + size->size(), points);
-        if (error == std::errc() && end == size->data() + size->size() && points >= kSmallestType &&
-            points <= kLargestType) {
-            look.typeSize = points;
-        }
-    }
+    look.reading = ReadReadingLook(*store);
     return look;
 }
 
@@ -61,9 +49,7 @@ void ApplyRememberedLook(SearchWindow& window, const RememberedLook& look) {
     if (look.readerGeometry) {
         reader->restoreGeometry(*look.readerGeometry);
     }
-    if (look.typeSize) {
-        reader->SetTypeSize(*look.typeSize);
-    }
+    reader->SetLook(look.reading);
 }
 
 void RememberSearchWindowPlace(SearchWindow& window, StoreWorker* library) {

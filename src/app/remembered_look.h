@@ -1,9 +1,11 @@
 // What the windows look like from one run to the next: their size and place, and the reader's
-// type size, kept in the library's settings.
+// page (ReadingLook), kept in the library's settings.
 #pragma once
 
 #include <QByteArray>
 #include <optional>
+
+#include "reader/reading_look.h"
 
 namespace moying {
 
@@ -14,11 +16,12 @@ class StoreWorker;
 struct RememberedLook {
     std::optional<QByteArray> searchGeometry;
     std::optional<QByteArray> readerGeometry;
-    std::optional<int> typeSize;
+    ReadingLook reading;
 };
 
 // Read at start-up, before the windows show and before the store worker takes the library
-// over; nothing without a library. A value that makes no sense is left out.
+// over; nothing without a library. A value that makes no sense is left out, a number beyond its
+// limits brought into them.
 RememberedLook ReadRememberedLook(LibraryStore* store);
 
 // Gives the windows what was remembered; before they show.

@@ -148,11 +148,18 @@ void RefreshChapter(ReaderWindow& reader) {
 }
 
 void ChangeTypeSize(ReaderWindow& reader, int delta) {
-    // Qt refuses sizes of 0 and below.
-    const int size = std::max(1, reader.TypeSize() + delta);
+    // Smaller than 8 points is dots and larger than 72 a few characters a line.
+    const int size = std::clamp(reader.TypeSize() + delta, ReadingLook::kSmallestType,
+                                ReadingLook::kLargestType);
     reader.SetTypeSize(size);
     RememberSetting(reader.Library(), kTypeSizeSetting, std::to_string(size),
                     LibraryWriteReport(GuiRef<ReaderWindow>(reader)));
+}
+
+void ChangeReadingLook(ReaderWindow& reader, const ReadingLook& look) {
+    reader.SetLook(look);
+    RememberReadingLook(reader.Library(), reader.Look(),
+                        LibraryWriteReport(GuiRef<ReaderWindow>(reader)));
 }
 
 }  // namespace moying

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "reader/reading_look.h"
 #include "runtime/gui_ref.h"
 #include "text/replace_many.h"
 #include "text/text.h"
@@ -60,7 +61,10 @@ void OpenSelectedChapter(ReaderWindow& reader);
 // from its site again.
 void RefreshChapter(ReaderWindow& reader);
 
-// GUI thread: "A+" and "A-". The type size moves by delta points, never below 1 point.
+// GUI thread: "A+" and "A-". The type size moves by delta points, between 8 and 72 points, and
+// is remembered.
 void ChangeTypeSize(ReaderWindow& reader, int delta);
+// GUI thread: the settings panel's change. The reader takes the look at once and remembers it.
+void ChangeReadingLook(ReaderWindow& reader, const ReadingLook& look);
 
 }  // namespace moying

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,9 +21,12 @@
 #include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
+#include "reader/look_panel.h"
 #include "reader/navigation.h"
 #include "reader/pack_book.h"
 #include "reader/paging_keys.h"
+#include "reader/reading_text_box.h"
+#include "reader/reading_theme.h"
 #include "runtime/fonts.h"
 #include "runtime/gui_thread.h"
 #include "runtime/qt_text.h"
@@ -48,6 +50,8 @@ constexpr QRect kTitleLabelPlace(256, 2, 552, 40);
 constexpr QRect kRowIndexLabelPlace(280, 16, 80, 24);
 constexpr QRect kSmallerButtonPlace(822, 22, 39, 25);
 constexpr QRect kLargerButtonPlace(861, 17, 45, 30);
+// "设置" stands in the row of "A-" and "A+", at their left and of their size.
+constexpr QRect kSettingsButtonPlace(783, 22, 39, 25);
 constexpr QRect kTextBoxPlace(208, 47, 699, 608);
 constexpr QRect kPreviousButtonPlace(256, 655, 184, 32);
 constexpr QRect kBackButtonPlace(457, 655, 184, 32);
@@ -57,7 +61,6 @@ constexpr QRect kStatusBarPlace(0, 690, 906, 20);
 constexpr int kTextPixels = 19;
 constexpr int kTitlePixels = 35;
 constexpr int kSizeButtonPixels = 21;
-constexpr QColor kTextBackground(233, 250, 255);
 
 std::vector<ListColumn> ChapterColumns() {
     return {{Utf8ToGbk("序"), 35}, {Utf8ToGbk("章节名"), 150}, {Utf8ToGbk("地址"), 0}};
@@ -128,7 +131,9 @@ void ReaderWindow::CreateControls() {
     largerButton_ = MakeButton(this, "按钮4", "A+", kLargerButtonPlace);
     largerButton_->setFont(CjkFont(kSizeButtonPixels));
 
-    textBox_ = new QPlainTextEdit(this);
+    settingsButton_ = MakeButton(this, "设置按钮", "设置", kSettingsButtonPlace);
+
+    textBox_ = new ReadingTextBox(this);
     textBox_->setObjectName(QStringLiteral("编辑框1"));
     textBox_->setReadOnly(true);
     textBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -136,13 +141,6 @@ void ReaderWindow::CreateControls() {
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setFont(CjkPointFont(kTextPixels));
-    QPalette colours = textBox_->palette();
-    colours.setColor(QPalette::Base, kTextBackground);
-    colours.setColor(QPalette::Text, Qt::black);
-    // The selection is not shown while the box has no focus.
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, kTextBackground);
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    textBox_->setPalette(colours);
 
     previousButton_ = MakeButton(this, "按钮7", "上一章", kPreviousButtonPlace);
     backButton_ = MakeButton(this, "按钮8", "返回主程序", kBackButtonPlace);
@@ -165,6 +163,7 @@ void ReaderWindow::CreateControls() {
     Of(ReaderLoad::kChapter).shows = textBox_;
 
     PlaceResizableControls();
+    ShowLook();
 }
 
 void ReaderWindow::WireEvents() {
@@ -180,6 +179,7 @@ void ReaderWindow::WireEvents() {
     connect(chapterList_, &ListView::enterPressed, this, [this] { OpenSelectedChapter(*this); });
     connect(smallerButton_, &QPushButton::clicked, this, [this] { ChangeTypeSize(*this, -1); });
     connect(largerButton_, &QPushButton::clicked, this, [this] { ChangeTypeSize(*this, 1); });
+    connect(settingsButton_, &QPushButton::clicked, this, [this] { OpenLookPanel(); });
     connect(previousButton_, &QPushButton::clicked, this, [this] { PreviousChapter(*this); });
     connect(backButton_, &QPushButton::clicked, this, [this] { ReturnToOwner(); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { NextChapter(*this); });
@@ -259,6 +259,7 @@ void ReaderWindow::PlaceResizableControls() {
     titleLabel_->setGeometry(Grown(kTitleLabelPlace, dw, 0));
     smallerButton_->setGeometry(Moved(kSmallerButtonPlace, dw, 0));
     largerButton_->setGeometry(Moved(kLargerButtonPlace, dw, 0));
+    settingsButton_->setGeometry(Moved(kSettingsButtonPlace, dw, 0));
     textBox_->setGeometry(Grown(kTextBoxPlace, dw, dh));
     previousButton_->setGeometry(Moved(kPreviousButtonPlace, dw / 2, dh));
     backButton_->setGeometry(Moved(kBackButtonPlace, dw / 2, dh));
@@ -583,9 +584,70 @@ int ReaderWindow::TypeSize() const {
 }
 
 void ReaderWindow::SetTypeSize(int points) {
+    look_.typeSize = points;
     QFont font = textBox_->font();
     font.setPointSize(points);
     textBox_->setFont(font);
+    if (lookPanel_ != nullptr) {
+        lookPanel_->ShowLook(look_, TypeSize());
+    }
+}
+
+void ReaderWindow::SetLook(const ReadingLook& look) {
+    Q_ASSERT(IsGuiThread());
+    look_ = Bounded(look);
+    ShowLook();
+}
+
+void ReaderWindow::ShowLook() {
+    const PageColours page = PageColoursOf(look_.theme);
+    QPalette colours = textBox_->palette();
+    colours.setColor(QPalette::Base, page.page);
+    colours.setColor(QPalette::Text, page.ink);
+    // The selection is not shown while the box has no focus.
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, page.page);
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, page.ink);
+    textBox_->setPalette(colours);
+    // The rest of the reader, and the search window it belongs to, take the theme's colours;
+    // the default theme gives them back their own.
+    if (look_.theme != chromeTheme_) {
+        chromeTheme_ = look_.theme;
+        const QPalette chrome = ChromePalette(look_.theme, QPalette());
+        setPalette(chrome);
+        if (parentWidget() != nullptr) {
+            parentWidget()->setPalette(chrome);
+        }
+        if (lookPanel_ != nullptr) {
+            lookPanel_->setPalette(chrome);
+        }
+    }
+
+    QFont font = WithFamily(textBox_->font(), look_.fontFamily);
+    if (look_.typeSize) {
+        font.setPointSize(*look_.typeSize);
+    }
+    textBox_->setFont(font);
+    textBox_->SetColumn(look_.margin, look_.lineLength);
+    textBox_->SetSpacing(look_.lineSpacing, look_.paragraphSpacing);
+    if (lookPanel_ != nullptr) {
+        lookPanel_->ShowLook(look_, TypeSize());
+    }
+}
+
+void ReaderWindow::OpenLookPanel() {
+    if (lookPanel_ == nullptr) {
+        lookPanel_ = new LookPanel(this);
+        lookPanel_->setPalette(palette());
+        lookPanel_->ShowLook(look_, TypeSize());
+        connect(lookPanel_, &LookPanel::lookChosen, this,
+                [this](const ReadingLook& look) { ChangeReadingLook(*this, look); });
+        // Beside the reader's top right corner, where its button is.
+        lookPanel_->adjustSize();
+        lookPanel_->move(frameGeometry().topRight() - QPoint(lookPanel_->width(), -60));
+    }
+    lookPanel_->show();
+    lookPanel_->raise();
+    lookPanel_->activateWindow();
 }
 
 void ReaderWindow::BeginPacking(int chapters) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "reader/book.h"
+#include "reader/reading_look.h"
 #include "reader/reading_place_keeper.h"
 #include "runtime/latest_request.h"
 #include "runtime/list_view.h"
@@ -20,7 +21,6 @@
 class QAbstractScrollArea;
 class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -29,6 +29,8 @@ namespace moying {
 
 class ChaptersAhead;
 class DownloadEngine;
+class LookPanel;
+class ReadingTextBox;
 class StoreWorker;
 
 // The reader's two kinds of load; each kind has its latest request and its busy state.
@@ -113,6 +115,12 @@ public:
     // Type size of the text box in points.
     int TypeSize() const;
     void SetTypeSize(int points);
+    // How the page looks (ReadingLook); a look given is brought into its limits and shown at
+    // once, the type size only when it has one.
+    const ReadingLook& Look() const { return look_; }
+    void SetLook(const ReadingLook& look);
+    // The settings panel (设置), shown beside the reader.
+    void OpenLookPanel();
 
     // Packing: once the chapters are all there, the text box shows the growing book until a
     // chapter is shown.
@@ -175,6 +183,8 @@ private:
     void ReturnToOwner();
     void ShowBookJobButtons();
     void OpenTextMenu(const QPoint& where);
+    // Gives the page, the windows and the text box the look held.
+    void ShowLook();
     // The place read now: the chapter shown and its first line in sight; nothing while no
     // chapter shows.
     std::optional<BookPlace> PlaceRead() const;
@@ -211,13 +221,18 @@ private:
     QLabel* rowIndexLabel_ = nullptr;
     QPushButton* smallerButton_ = nullptr;
     QPushButton* largerButton_ = nullptr;
-    QPlainTextEdit* textBox_ = nullptr;
+    QPushButton* settingsButton_ = nullptr;
+    ReadingTextBox* textBox_ = nullptr;
     QPushButton* previousButton_ = nullptr;
     QPushButton* backButton_ = nullptr;
     QPushButton* nextButton_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusText_ = nullptr;
     QProgressBar* packProgress_ = nullptr;
+    LookPanel* lookPanel_ = nullptr;  // made when first opened
+    ReadingLook look_;
+    // The theme the windows around the page were last given.
+    ReadingTheme chromeTheme_ = ReadingTheme::kDefault;
 
     StoreWorker* library_ = nullptr;
     std::unique_ptr<ReadingPlaceKeeper> placeKeeper_;

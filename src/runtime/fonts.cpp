@@ -1,5 +1,6 @@
 #include "runtime/fonts.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -7,11 +8,14 @@
 namespace moying {
 namespace {
 
+QStringList SansFamilies() {
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
+            QStringLiteral("WenQuanYi Micro Hei")};
+}
+
 QFont CjkFamilies(int weight) {
     QFont font;
-    font.setFamilies(QStringList{QStringLiteral("Noto Sans CJK SC"),
-                                 QStringLiteral("Noto Sans CJK"),
-                                 QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(SansFamilies());
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
@@ -33,6 +37,21 @@ QFont CjkFont(int pixelHeight, int weight) {
 QFont CjkPointFont(int pixelHeight, int weight) {
     QFont font = CjkFamilies(weight);
     font.setPointSizeF(pixelHeight * 72.0 / VerticalDotsPerInch());
+    return font;
+}
+
+QStringList ChineseFontFamilies() {
+    QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    families.sort(Qt::CaseInsensitive);
+    return families;
+}
+
+QFont WithFamily(QFont font, const QString& family) {
+    QStringList families = SansFamilies();
+    if (!family.isEmpty()) {
+        families.prepend(family);
+    }
+    font.setFamilies(families);
     return font;
 }
 

@@ -16,6 +16,7 @@
 #include "library/temporary_folder.h"
 #include "reader/chapter_text.h"
 #include "reader/reader_window.h"
+#include "reader/reading_theme.h"
 
 namespace moying::test {
 namespace {
@@ -359,6 +360,10 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     for (int i = 0; i < 3; ++i) {
         ChangeTypeSize(*reader, 1);
     }
+    ReadingLook night = reader->Look();
+    night.theme = ReadingTheme::kNight;
+    night.margin = 24;
+    ChangeReadingLook(*reader, night);
     reader->hide();
     RememberSearchWindowPlace(*window, library.get());
     const QRect searchPlace = window->geometry();
@@ -371,17 +376,25 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     std::unique_ptr<LibraryStore> reopened = LibraryStore::Open(LibraryFile(), opening);
     ASSERT_NE(reopened, nullptr);
     const RememberedLook look = ReadRememberedLook(reopened.get());
-    EXPECT_EQ(look.typeSize, typeSize);
+    EXPECT_EQ(look.reading.typeSize, typeSize);
     window = std::make_unique<SearchWindow>(site.Addresses());
     ApplyRememberedLook(*window, look);
     EXPECT_EQ(window->geometry(), searchPlace);
     EXPECT_EQ(window->Reader()->geometry(), readerPlace);
     EXPECT_EQ(window->Reader()->TypeSize(), typeSize);
+    EXPECT_EQ(window->Reader()->Look(), night);
+    EXPECT_EQ(window->palette().color(QPalette::Window),
+              ChromePalette(ReadingTheme::kNight, QPalette()).color(QPalette::Window));
 
-    // A value that makes no sense is left out, and the window keeps its own.
-    for (const char* size : {"", "abc", "0", "12pt", "99999"}) {
+    // A value that makes no sense is left out, and the window keeps its own; a size beyond the
+    // limits comes back at the nearest.
+    for (const char* size : {"", "abc", "12pt"}) {
         ASSERT_TRUE(reopened->SetSetting("reader/type-size", size));
-        EXPECT_FALSE(ReadRememberedLook(reopened.get()).typeSize) << size;
+        EXPECT_FALSE(ReadRememberedLook(reopened.get()).reading.typeSize) << size;
+    }
+    for (const auto& [size, points] : {std::pair{"0", 8}, {"99999", 72}, {"-3", 8}}) {
+        ASSERT_TRUE(reopened->SetSetting("reader/type-size", size));
+        EXPECT_EQ(ReadRememberedLook(reopened.get()).reading.typeSize, points) << size;
     }
     EXPECT_FALSE(ReadRememberedLook(nullptr).searchGeometry);
 }

@@ -24,13 +24,10 @@ TEST_F(ReaderTest, HasTheControlsOfItsFormAtTheirPlaces) {
         const char* caption;
     };
     const Place places[] = {
-        {"按钮1", {2, 0, 68, 24}, "倒序"},
-        {"按钮2", {70, 0, 68, 24}, "打包"},
-        {"按钮3", {139, 0, 68, 24}, "全部缓存"},
-        {"按钮5", {822, 22, 39, 25}, "A-"},
-        {"按钮4", {861, 17, 45, 30}, "A+"},
-        {"按钮7", {256, 655, 184, 32}, "上一章"},
-        {"按钮8", {457, 655, 184, 32}, "返回主程序"},
+        {"按钮1", {2, 0, 68, 24}, "倒序"},        {"按钮2", {70, 0, 68, 24}, "打包"},
+        {"按钮3", {139, 0, 68, 24}, "全部缓存"},  {"按钮5", {822, 22, 39, 25}, "A-"},
+        {"按钮4", {861, 17, 45, 30}, "A+"},       {"设置按钮", {783, 22, 39, 25}, "设置"},
+        {"按钮7", {256, 655, 184, 32}, "上一章"}, {"按钮8", {457, 655, 184, 32}, "返回主程序"},
         {"按钮6", {657, 655, 184, 32}, "下一章"},
     };
     EXPECT_EQ(reader->size(), QSize(906, 710));
@@ -64,6 +61,15 @@ TEST_F(ReaderTest, HasTheControlsOfItsFormAtTheirPlaces) {
     EXPECT_EQ(text->geometry(), QRect(208, 47, 799, 708));
     EXPECT_EQ(List()->geometry(), QRect(0, 25, 208, 764));
     EXPECT_EQ(Control<QPushButton>("按钮6")->y(), 755);
+    for (const char* name : {"按钮5", "按钮4", "设置按钮"}) {
+        EXPECT_EQ(Control<QPushButton>(name)->x(), std::find_if(
+                                                       std::begin(places), std::end(places),
+                                                       [&](const Place& p) {
+                                                           return std::string_view(p.name) == name;
+                                                       })->place.x() +
+                                                       100)
+            << name;
+    }
 }
 
 TEST_F(ReaderTest, OpeningABookListsItsChaptersAndShowsTheFirst) {
@@ -558,7 +564,7 @@ TEST_F(ReaderTest, AHugeChapterArrivesWhole) {
     EXPECT_EQ(Title(), QStringLiteral("第1章"));
 }
 
-TEST_F(ReaderTest, TypeSizeStepsByOnePointAndStopsAtOne) {
+TEST_F(ReaderTest, TypeSizeStepsByOnePointBetweenEightAndSeventyTwo) {
     reader->show();
     reader->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(reader.get()));
@@ -573,7 +579,13 @@ TEST_F(ReaderTest, TypeSizeStepsByOnePointAndStopsAtOne) {
     for (int i = 0; i < 20; ++i) {
         Button("A-")->click();
     }
-    EXPECT_EQ(reader->TypeSize(), 1);
+    EXPECT_EQ(reader->TypeSize(), 8);
+    for (int i = 0; i < 70; ++i) {
+        QTest::keyClick(reader.get(), Qt::Key_Plus, Qt::ControlModifier);
+    }
+    EXPECT_EQ(reader->TypeSize(), 72);
+    // The chapter's title keeps its size.
+    EXPECT_EQ(Control<QLabel>("标签1")->font().pixelSize(), 35);
 }
 
 TEST_F(ReaderTest, TheCloseBoxAndTheBackButtonReturnToTheOwner) {
