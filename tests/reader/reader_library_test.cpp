@@ -259,7 +259,10 @@ TEST_F(ReaderLibraryTest, CacheAllPausesWhenTheSiteKeepsFailingAndStopsWhenToldS
 
 TEST_F(ReaderLibraryTest, AWriteTheLibraryRefusesIsToldAndTheChapterStaysOnScreen) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(2));
+    // Chapter 2, fetched ahead, is held at the site until the library refuses writes.
+    site.Hold("/book/1/2.html");
     OpenAndSettle("/book/1/", "山中听雨");
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
     DrainLibrary();
     // A second connection holding the write lock past the library's patience stands in for a
     // disk that refuses the write.
@@ -267,6 +270,7 @@ TEST_F(ReaderLibraryTest, AWriteTheLibraryRefusesIsToldAndTheChapterStaysOnScree
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     Button("下一章")->click();
+    site.Release();
     EXPECT_TRUE(
         WaitUntil([&] { return Status().startsWith(QStringLiteral("书库写入失败：")); }, 10000))
         << Status().toStdString();
