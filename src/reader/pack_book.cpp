@@ -202,12 +202,12 @@ void RunPackBook(const PackJob& job) {
             uncached.push_back(static_cast<int>(i));
         }
     }
-    // Without a library the chapters fetched wait here for the file.
-    HeldTexts held(library == nullptr ? total : 0);
-    ChapterArrived arrived;
-    if (library == nullptr) {
-        arrived = [&held](int chapter, const Text& text) { held.Hold(chapter, text); };
-    }
+    // The chapters fetched now wait here for the file: the cache may not keep them (no
+    // library, a write refused, the book taken off the shelf meanwhile).
+    HeldTexts held(total);
+    const ChapterArrived arrived = [&held](int chapter, const Text& text) {
+        held.Hold(chapter, text);
+    };
     const int alreadyCached = static_cast<int>(total - uncached.size());
     const DownloadedChapters fetched = DownloadChapters(
         download, uncached,
@@ -228,24 +228,27 @@ void RunPackBook(const PackJob& job) {
         return;
     }
 
-    // The file is put together from the cache in chapter order.
+    // The file is put together in chapter order from what came and from the cache.
     Text bytes;
     int missing = 0;
     PackShowing showing(reader);
     for (size_t first = 0; first < total; first += kChaptersPerRead) {
         const size_t end = std::min(total, first + kChaptersPerRead);
         std::vector<std::optional<Text>> texts(end - first);
-        if (library != nullptr) {
-            std::vector<Text> links;
-            for (size_t i = first; i < end; ++i) {
-                links.push_back(book.chapters[i].link);
-            }
+        std::vector<Text> links;
+        for (size_t i = first; i < end; ++i) {
+            texts[i - first] = held.Take(i);
+            links.push_back(book.chapters[i].link);
+        }
+        const bool allHeld = std::all_of(texts.begin(), texts.end(),
+                                         [](const std::optional<Text>& text) { return text; });
+        if (library != nullptr && !allHeld) {
             if (auto cached = CachedChapters(library, book.indexAddress, links)) {
-                texts = std::move(*cached);
-            }
-        } else {
-            for (size_t i = first; i < end; ++i) {
-                texts[i - first] = held.Take(i);
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    if (!texts[i]) {
+                        texts[i] = std::move((*cached)[i]);
+                    }
+                }
             }
         }
         for (size_t i = first; i < end; ++i) {
