@@ -243,11 +243,34 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool ReaderWindow::ScrollTextFor(const QKeyEvent& key) {
     const QAbstractSlider::SliderAction action = PagingActionFor(key);
-    if (action == QAbstractSlider::SliderNoAction) {
-        return false;
+    QScrollBar* bar = textBox_->verticalScrollBar();
+    // The bar counts lines: a page is a screen less one line, so that the last line read
+    // stays in sight.
+    const int page = std::max(1, bar->pageStep() - 1);
+    // A held key stops at the chapter's edge, and a key pressed while a chapter is on its way
+    // waits for it: neither runs on through the book, nor piles up notices at its ends.
+    const bool mayTurn = !key.isAutoRepeat() && !Of(ReaderLoad::kChapter).busy;
+    switch (action) {
+        case QAbstractSlider::SliderNoAction:
+            return false;
+        case QAbstractSlider::SliderPageStepAdd:
+            if (bar->value() < bar->maximum()) {
+                bar->setValue(bar->value() + page);
+            } else if (mayTurn) {
+                NextChapter(*this);
+            }
+            return true;
+        case QAbstractSlider::SliderPageStepSub:
+            if (bar->value() > bar->minimum()) {
+                bar->setValue(bar->value() - page);
+            } else if (mayTurn) {
+                PreviousChapterFromItsEnd(*this);
+            }
+            return true;
+        default:
+            bar->triggerAction(action);
+            return true;
     }
-    textBox_->verticalScrollBar()->triggerAction(action);
-    return true;
 }
 
 void ReaderWindow::PlaceResizableControls() {
@@ -516,6 +539,12 @@ void ReaderWindow::FinishChapterShown(int chapter) {
         resumeChapter_ = -1;
     }
     emit chapterShown(chapter);
+}
+
+void ReaderWindow::ScrollToEndOnceShown(int chapter) {
+    Q_ASSERT(IsGuiThread());
+    resumeChapter_ = chapter;
+    resumeOffset_ = std::numeric_limits<qint64>::max();
 }
 
 qint64 ReaderWindow::FirstVisibleOffset() const {
