@@ -21,6 +21,7 @@
 #include "reader/chapter_order.h"
 #include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
+#include "reader/line_breaks.h"
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
 #include "reader/pack_book.h"
@@ -130,6 +131,8 @@ void ReaderWindow::CreateControls() {
 
     textBox_ = new QPlainTextEdit(this);
     textBox_->setObjectName(QStringLiteral("编辑框1"));
+    // Lines neither start with a closing mark nor end with an opening one.
+    UseChapterTextLayout(*textBox_);
     textBox_->setReadOnly(true);
     textBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
