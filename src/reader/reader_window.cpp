@@ -311,9 +311,10 @@ void ReaderWindow::OpenTextMenu(const QPoint& where) {
 }
 
 std::optional<BookPlace> ReaderWindow::PlaceRead() const {
-    // While the chapter to resume at waits to be scrolled to its line, its top is not the place.
-    if (shownChapter_ < 0 || shownChapter_ >= ChapterCount() || resumeChapter_ >= 0 ||
-        textBoxShowsPack_) {
+    // While the chapter to resume at (or paged back to) comes to be scrolled to its line, its
+    // top is not the place; once its load failed, the text still shown is.
+    const bool scrollWaits = resumeChapter_ >= 0 && Of(ReaderLoad::kChapter).busy;
+    if (shownChapter_ < 0 || shownChapter_ >= ChapterCount() || scrollWaits || textBoxShowsPack_) {
         return std::nullopt;
     }
     return BookPlace{
