@@ -14,6 +14,15 @@ namespace {
 // pushes the text's last character out; far less than any character's width.
 constexpr qreal kSlack = 0.5;
 
+// The full-width marks of Chinese text, the brackets of a system's notice (【叮！】) among them.
+bool IsClosingMark(QChar c) {
+    return QStringView(u"，。、：；？！”’）》」』】〕〉").contains(c);
+}
+
+bool IsOpeningMark(QChar c) {
+    return QStringView(u"“‘（《「『【〔〈").contains(c);
+}
+
 // Whether a line from start that ends before end ends badly: the next one would start with a
 // closing mark, or this one (its hanging spaces aside) ends with an opening mark. The end of
 // the text always ends a line well.
@@ -105,16 +114,8 @@ void MendLine(QTextLayout& layout, QTextLine& line, const QString& text, qreal w
     }
 }
 
-}  // namespace
-
-bool IsClosingMark(QChar c) {
-    return QStringView(u"，。、：；？！”’）》」』】〕〉").contains(c);
-}
-
-bool IsOpeningMark(QChar c) {
-    return QStringView(u"“‘（《「『【〔〈").contains(c);
-}
-
+// The lines of layout, which holds text, laid out again with their breaks mended when one of
+// them needs it; false when none did. The lines keep the first line's width and left edge.
 bool MendLineBreaks(QTextLayout& layout, const QString& text) {
     if (layout.lineCount() < 2 || !NeedsMending(layout, text)) {
         return false;
@@ -138,6 +139,8 @@ bool MendLineBreaks(QTextLayout& layout, const QString& text) {
     layout.endLayout();
     return true;
 }
+
+}  // namespace
 
 ChapterTextLayout::ChapterTextLayout(QTextDocument* document)
     : QPlainTextDocumentLayout(document) {}

@@ -5,12 +5,8 @@
 #include <QPlainTextDocumentLayout>
 
 class QPlainTextEdit;
-class QTextLayout;
 
 namespace moying {
-
-bool IsClosingMark(QChar c);
-bool IsOpeningMark(QChar c);
 
 // Qt's own breaking already keeps the marks with their words, save where it breaks after a
 // space, or breaks a run of text wider than the line just anywhere. Where a line laid out so
@@ -26,11 +22,6 @@ public:
     // Every view lays a block out through this before it paints or measures it.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 };
-
-// The lines of layout, which holds text, laid out again with their breaks mended as above when
-// one of them needs it; false when none did. The lines keep the first line's width and left
-// edge.
-bool MendLineBreaks(QTextLayout& layout, const QString& text);
 
 // Gives the box a new, empty document laid out by ChapterTextLayout.
 void UseChapterTextLayout(QPlainTextEdit& box);

@@ -17,8 +17,8 @@ const QString kOpeningMarks = QStringLiteral("“‘（《「『");
 
 // Paragraphs dense with marks: quotes nested and glued to the words around them, marks after
 // spaces and after Latin words and numbers. A growing filler moves every mark through every
-// place in a line. No word with its marks is wider than the narrowest line (five characters of
-// 40 points in 300 pixels): such a run must be broken somewhere.
+// place in a line. Every run of marks with the character they cling to fits the narrowest line
+// (five characters of 40 points in 300 pixels): a wider one must be broken somewhere.
 std::string MarksChapter() {
     const char* sentences[] = {
         "他说：“今天（星期三）我们去看《斗破苍穹》吧！”",
