@@ -10,8 +10,9 @@ namespace {
 
 // Moves to the chapter step chapters on from the current one (in chapter order, whatever order
 // the list is shown in) and loads it; past either end of the book, or with no chapters at all,
-// shows message instead and changes nothing.
-void Move(ReaderWindow& reader, int step, const Text& message) {
+// shows message instead and changes nothing. atEnd: the chapter is scrolled to its end once
+// shown.
+void Move(ReaderWindow& reader, int step, const Text& message, bool atEnd = false) {
     const int current = reader.CurrentChapter();
     // With no chapter current, "下一章" starts the book and "上一章" has nowhere to go.
     const int chapter = current < 0 && step > 0 ? 0 : current + step;
@@ -20,6 +21,9 @@ void Move(ReaderWindow& reader, int step, const Text& message) {
         return;
     }
     reader.SetCurrentChapter(chapter);
+    if (atEnd) {
+        reader.ScrollToEndOnceShown(chapter);
+    }
     StartLoadChapterText(reader);
     reader.SelectChapter(chapter);
 }
@@ -47,6 +51,10 @@ void NextChapter(ReaderWindow& reader) {
 
 void PreviousChapter(ReaderWindow& reader) {
     Move(reader, -1, NoPreviousChapterMessage());
+}
+
+void PreviousChapterFromItsEnd(ReaderWindow& reader) {
+    Move(reader, -1, NoPreviousChapterMessage(), /*atEnd=*/true);
 }
 
 }  // namespace moying

@@ -12,6 +12,9 @@ class ReaderWindow;
 // nothing further.
 void NextChapter(ReaderWindow& reader);
 void PreviousChapter(ReaderWindow& reader);
+// Paging back past the top of a chapter: "上一章", the chapter then shown scrolled to its end,
+// where the reading goes on.
+void PreviousChapterFromItsEnd(ReaderWindow& reader);
 
 // "后面没有了、请等待更新哦~" and "已经是第一张了~", shown under "温馨提示".
 const Text& NoNextChapterMessage();

@@ -20,6 +20,7 @@
 #include "reader/chapter_order.h"
 #include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
+#include "reader/line_breaks.h"
 #include "reader/load_outcome.h"
 #include "reader/look_panel.h"
 #include "reader/navigation.h"
@@ -135,6 +136,8 @@ void ReaderWindow::CreateControls() {
 
     textBox_ = new ReadingTextBox(this);
     textBox_->setObjectName(QStringLiteral("编辑框1"));
+    // Lines neither start with a closing mark nor end with an opening one.
+    UseChapterTextLayout(*textBox_);
     textBox_->setReadOnly(true);
     textBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -243,11 +246,34 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool ReaderWindow::ScrollTextFor(const QKeyEvent& key) {
     const QAbstractSlider::SliderAction action = PagingActionFor(key);
-    if (action == QAbstractSlider::SliderNoAction) {
-        return false;
+    QScrollBar* bar = textBox_->verticalScrollBar();
+    // The bar counts lines: a page is a screen less one line, so that the last line read
+    // stays in sight.
+    const int page = std::max(1, bar->pageStep() - 1);
+    // A held key stops at the chapter's edge, and a key pressed while a chapter is on its way
+    // waits for it: neither runs on through the book, nor piles up notices at its ends.
+    const bool mayTurn = !key.isAutoRepeat() && !Of(ReaderLoad::kChapter).busy;
+    switch (action) {
+        case QAbstractSlider::SliderNoAction:
+            return false;
+        case QAbstractSlider::SliderPageStepAdd:
+            if (bar->value() < bar->maximum()) {
+                bar->setValue(bar->value() + page);
+            } else if (mayTurn) {
+                NextChapter(*this);
+            }
+            return true;
+        case QAbstractSlider::SliderPageStepSub:
+            if (bar->value() > bar->minimum()) {
+                bar->setValue(bar->value() - page);
+            } else if (mayTurn) {
+                PreviousChapterFromItsEnd(*this);
+            }
+            return true;
+        default:
+            bar->triggerAction(action);
+            return true;
     }
-    textBox_->verticalScrollBar()->triggerAction(action);
-    return true;
 }
 
 void ReaderWindow::PlaceResizableControls() {
@@ -286,9 +312,10 @@ void ReaderWindow::OpenTextMenu(const QPoint& where) {
 }
 
 std::optional<BookPlace> ReaderWindow::PlaceRead() const {
-    // While the chapter to resume at waits to be scrolled to its line, its top is not the place.
-    if (shownChapter_ < 0 || shownChapter_ >= ChapterCount() || resumeChapter_ >= 0 ||
-        textBoxShowsPack_) {
+    // While the chapter to resume at (or paged back to) comes to be scrolled to its line, its
+    // top is not the place; once its load failed, the text still shown is.
+    const bool scrollWaits = resumeChapter_ >= 0 && Of(ReaderLoad::kChapter).busy;
+    if (shownChapter_ < 0 || shownChapter_ >= ChapterCount() || scrollWaits || textBoxShowsPack_) {
         return std::nullopt;
     }
     return BookPlace{
@@ -517,6 +544,12 @@ void ReaderWindow::FinishChapterShown(int chapter) {
         resumeChapter_ = -1;
     }
     emit chapterShown(chapter);
+}
+
+void ReaderWindow::ScrollToEndOnceShown(int chapter) {
+    Q_ASSERT(IsGuiThread());
+    resumeChapter_ = chapter;
+    resumeOffset_ = std::numeric_limits<qint64>::max();
 }
 
 qint64 ReaderWindow::FirstVisibleOffset() const {

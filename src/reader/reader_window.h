@@ -101,6 +101,9 @@ public:
     int ShownChapter() const { return shownChapter_; }
     // The text of chapter has been shown in full: a resume place waiting for it scrolls there.
     void FinishChapterShown(int chapter);
+    // The chapter about to be loaded is scrolled to its end once shown in full, in place of a
+    // resume place (paging back past a chapter's top goes on at the end of the one before).
+    void ScrollToEndOnceShown(int chapter);
 
     // The character offset in the text box of the first line in sight, and scrolling so that
     // the line holding offset is the first in sight.
@@ -196,7 +199,8 @@ private:
     void ShowOrder();
     // Empties the text box and the title label; a packing of the book no longer shows there.
     void ClearChapterShown();
-    // Scrolls the text box for a reading key; false for any other key.
+    // Scrolls the text box for a reading key, paging on to the next chapter past the end of
+    // this one and back to the previous one past its top; false for any other key.
     bool ScrollTextFor(const QKeyEvent& key);
 
     struct LoadState {
@@ -251,7 +255,8 @@ private:
         qint64 offset = 0;
     };
     std::optional<ResumePlace> resumePlace_;
-    // The chapter opened from the resume place and where its text is to be scrolled once shown.
+    // The chapter opened from the resume place, or paged back to, and where its text is to be
+    // scrolled once shown (the largest offset: its end).
     int resumeChapter_ = -1;
     qint64 resumeOffset_ = 0;
     bool packing_ = false;

@@ -1,6 +1,9 @@
 // Moving through a book with "下一章" and "上一章", and reversing its list.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <string>
+
 #include "reader/reader_fixture.h"
 
 namespace moying::test {
@@ -139,6 +142,101 @@ TEST_F(NavigationTest, ArrowKeysTurnThePageOutsideTheList) {
     QTest::keyClick(List(), Qt::Key_Right);
     Settle();
     EXPECT_EQ(RowLabel(), "0");
+}
+
+// Page Down and Space page on past a chapter's end to the next chapter's top; Page Up and
+// Shift+Space page back past its top to the previous chapter's end; a page is a screen less one
+// line. So wherever the focus is outside the chapter list.
+TEST_F(NavigationTest, PagingKeysGoOnAcrossChapters) {
+    std::vector<TestChapter> chapters = NumberedChapters(3);
+    for (TestChapter& chapter : chapters) {
+        for (int i = 1; i <= 120; ++i) {
+            chapter.content += "<p>" + chapter.name + "，第" + std::to_string(i) + "段。</p>";
+        }
+    }
+    ServeGbkBook(site, "/long/", chapters);
+    reader->show();
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader.get()));
+    OpenAndSettle("/long/");
+    QScrollBar* bar = TextBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->pageStep());
+    const int page = bar->pageStep() - 1;
+
+    const auto press = [&](QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(focus, key, modifiers);
+        Settle();
+    };
+    struct Where {
+        const char* name;
+        QWidget* focus;
+    };
+    for (const Where& w : {Where{"text box", TextBox()}, Where{"下一章", Button("下一章")}}) {
+        SCOPED_TRACE(w.name);
+        DoubleClickRow(0);
+        Settle();
+        w.focus->setFocus();
+        ASSERT_EQ(Title(), QStringLiteral("第1章"));
+        ASSERT_EQ(bar->value(), 0);
+
+        press(w.focus, Qt::Key_PageDown);
+        EXPECT_EQ(bar->value(), page);
+        press(w.focus, Qt::Key_Space);
+        EXPECT_EQ(bar->value(), 2 * page);
+        press(w.focus, Qt::Key_Space, Qt::ShiftModifier);
+        EXPECT_EQ(bar->value(), page);
+        // Paging on reaches the end and stops there, still in chapter 1.
+        while (bar->value() < bar->maximum()) {
+            press(w.focus, Qt::Key_PageDown);
+            ASSERT_EQ(Title(), QStringLiteral("第1章"));
+        }
+        press(w.focus, Qt::Key_Space);
+        EXPECT_EQ(Title(), QStringLiteral("第2章"));
+        EXPECT_EQ(reader->CurrentChapter(), 1);
+        EXPECT_EQ(List()->SelectedRow(), 1);
+        EXPECT_EQ(bar->value(), 0);
+
+        press(w.focus, Qt::Key_PageUp);
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(ShownText().endsWith(QStringLiteral("第1章，第120段。\n")));
+        press(w.focus, Qt::Key_PageDown);
+        EXPECT_EQ(Title(), QStringLiteral("第2章"));
+        press(w.focus, Qt::Key_Space, Qt::ShiftModifier);
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+        EXPECT_EQ(bar->value(), bar->maximum());
+
+        // The book's ends: the notices of "上一章" and "下一章".
+        press(w.focus, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0);
+        QTest::keyClick(w.focus, Qt::Key_PageUp);
+        ExpectNotice(kNoPrevious, "温馨提示", QMessageBox::Warning);
+        EXPECT_EQ(Title(), QStringLiteral("第1章"));
+        DoubleClickRow(2);
+        Settle();
+        w.focus->setFocus();
+        press(w.focus, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w.focus, Qt::Key_Space);
+        ExpectNotice(kNoNext, "温馨提示", QMessageBox::Warning);
+        EXPECT_EQ(Title(), QStringLiteral("第3章"));
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+}
+
+// A key pressed again while the next chapter is on its way waits for it: it skips no chapter.
+TEST_F(NavigationTest, PagingOnWhileAChapterLoadsSkipsNoChapter) {
+    OpenAndSettle("/book/1/");
+    TextBox()->setFocus();
+    site.Hold("/book/1/2.html");
+    QTest::keyClick(TextBox(), Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
+    QTest::keyClick(TextBox(), Qt::Key_Space);
+    QTest::keyClick(TextBox(), Qt::Key_PageDown);
+    site.Release();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(site.RequestCount("/book/1/3.html"), 0);
 }
 
 }  // namespace

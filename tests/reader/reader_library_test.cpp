@@ -62,6 +62,36 @@ TEST_F(ReaderLibraryTest, ABookReopensAtTheChapterAndLineWhereItWasLeft) {
     EXPECT_EQ(Title(), QStringLiteral("第1章"));
 }
 
+// Paging back to a chapter that cannot be fetched leaves the chapter shown to be read on, and
+// its place is kept as before.
+TEST_F(ReaderLibraryTest, APageBackThatFailsKeepsThePlaceOfTheChapterShown) {
+    siteNameUtf8 = "资源站1";
+    std::vector<TestChapter> chapters = NumberedChapters(6);
+    for (int i = 0; i < 6; ++i) {
+        chapters[static_cast<size_t>(i)].content = LongContent(i + 1);
+    }
+    ServeGbkBook(site, "/book/1/", chapters);
+    site.RemovePage("/book/1/5.html");
+    OpenAndSettle("/book/1/", "山中听雨");
+    DoubleClickRow(5);
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第6章"));
+    TextBox()->setFocus();
+    QTest::keyClick(TextBox(), Qt::Key_PageUp);
+    ExpectNotice(FailureMessage(site.Base() + "/book/1/5.html").c_str(), "信息：",
+                 QMessageBox::Critical);
+    Settle();
+    ASSERT_EQ(Title(), QStringLiteral("第6章"));
+    QScrollBar* scroll = TextBox()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const qint64 offset = reader->FirstVisibleOffset();
+    ASSERT_GT(offset, 0);
+
+    ReopenBook("/book/1/");
+    EXPECT_EQ(Title(), QStringLiteral("第6章"));
+    EXPECT_EQ(reader->FirstVisibleOffset(), offset);
+}
+
 TEST_F(ReaderLibraryTest, WithTheSiteDownAShelfBookReadsFromTheLibrary) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(6));
     OpenAndSettle("/book/1/", "山中听雨");

@@ -425,12 +425,14 @@ TEST_F(ReaderTest, PagingKeysScrollTheTextOutsideTheChapterList) {
         SCOPED_TRACE(w.name);
         w.focus->setFocus();
         bar->setValue(0);
+        // A page is a screen less one line.
+        const int page = bar->pageStep() - 1;
         QTest::keyClick(w.focus, Qt::Key_PageDown);
-        EXPECT_EQ(bar->value(), bar->pageStep());
+        EXPECT_EQ(bar->value(), page);
         QTest::keyClick(w.focus, Qt::Key_Space);
-        EXPECT_EQ(bar->value(), 2 * bar->pageStep());
+        EXPECT_EQ(bar->value(), 2 * page);
         QTest::keyClick(w.focus, Qt::Key_PageUp);
-        EXPECT_EQ(bar->value(), bar->pageStep());
+        EXPECT_EQ(bar->value(), page);
         QTest::keyClick(w.focus, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(bar->value(), bar->maximum());
         QTest::keyClick(w.focus, Qt::Key_Home, Qt::ControlModifier);
