@@ -1,6 +1,5 @@
 #include "reader/line_breaks.h"
 
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -159,12 +158,6 @@ QRectF ChapterTextLayout::blockBoundingRect(const QTextBlock& block) const {
         }
     }
     return QPlainTextDocumentLayout::blockBoundingRect(block);
-}
-
-void UseChapterTextLayout(QPlainTextEdit& box) {
-    auto* document = new QTextDocument(&box);
-    document->setDocumentLayout(new ChapterTextLayout(document));
-    box.setDocument(document);
 }
 
 }  // namespace moying

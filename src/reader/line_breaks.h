@@ -4,8 +4,6 @@
 
 #include <QPlainTextDocumentLayout>
 
-class QPlainTextEdit;
-
 namespace moying {
 
 // Qt's own breaking already keeps the marks with their words, save where it breaks after a
@@ -22,8 +20,5 @@ public:
     // Every view lays a block out through this before it paints or measures it.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 };
-
-// Gives the box a new, empty document laid out by ChapterTextLayout.
-void UseChapterTextLayout(QPlainTextEdit& box);
 
 }  // namespace moying

@@ -134,10 +134,9 @@ void ReaderWindow::CreateControls() {
 
     settingsButton_ = MakeButton(this, "设置按钮", "设置", kSettingsButtonPlace);
 
+    // Its lines neither start with a closing mark nor end with an opening one.
     textBox_ = new ReadingTextBox(this);
     textBox_->setObjectName(QStringLiteral("编辑框1"));
-    // Lines neither start with a closing mark nor end with an opening one.
-    UseChapterTextLayout(*textBox_);
     textBox_->setReadOnly(true);
     textBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

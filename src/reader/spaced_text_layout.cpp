@@ -7,7 +7,7 @@
 
 namespace moying {
 
-SpacedTextLayout::SpacedTextLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
+SpacedTextLayout::SpacedTextLayout(QTextDocument* document) : ChapterTextLayout(document) {}
 
 void SpacedTextLayout::SetSpacing(double lineSpacing, int paragraphSpacing) {
     if (lineSpacing == lineSpacing_ && paragraphSpacing == paragraphSpacing_) {
@@ -35,7 +35,7 @@ qreal SpacedTextLayout::SpaceLines(const QTextBlock& block) const {
 }
 
 QRectF SpacedTextLayout::blockBoundingRect(const QTextBlock& block) const {
-    QRectF bounds = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QRectF bounds = ChapterTextLayout::blockBoundingRect(block);
     if (!block.isValid() || !block.isVisible()) {
         return bounds;
     }

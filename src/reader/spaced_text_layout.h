@@ -5,11 +5,12 @@
 // (setPlainText) needs nothing done to it.
 #pragma once
 
-#include <QPlainTextDocumentLayout>
+#include "reader/line_breaks.h"
 
 namespace moying {
 
-class SpacedTextLayout : public QPlainTextDocumentLayout {
+// Built on the chapter text's line breaking: a block's lines are broken well first, then spaced.
+class SpacedTextLayout : public ChapterTextLayout {
     Q_OBJECT
 
 public:
