@@ -192,6 +192,10 @@ DemoServer::DemoServer(const std::string& host, int port, RequestLog log, SiteRu
         if (state->log) {
             state->log(LogLine(request, response));
         }
+        // The thread's next request, on a kept-alive connection, starts with nothing to tell.
+        tWhy.clear();
+        tReset = false;
+        tEndConnection = false;
     });
 
     // A reader keeps its connection open between pages; without this, each answer's body

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Closes the real program at random moments of its work, many times: while it asks for
-# suggestions, searches, loads an index or a chapter, or packs a book; by the reader's close box
-# and then the search window's, or by the search window's alone. Every round must end promptly
-# with exit status 0, no sanitizer report, and no half-written file on the desktop.
+# suggestions, searches, loads an index or a chapter, packs a book or downloads it whole into the
+# chapter cache; by the reader's close box and then the search window's, or by the search window's
+# alone. Every round must end promptly with exit status 0, no sanitizer report, and no
+# half-written file on the desktop.
 # Usage: bash scripts/close_rounds.sh [BUILD_DIR] [ROUNDS] (build/asan and 20 by default).
+# STAGES="packing caching" picks the rounds' stages among those named only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build/asan}")
@@ -30,12 +32,19 @@ fail() {
     exit 1
 }
 
-stages=(suggestions search index chapter packing)
+stages=(suggestions search index chapter packing caching)
+read -r -a picked <<<"${STAGES:-${stages[*]}}"
+for name in "${picked[@]}"; do
+    [[ " ${stages[*]} " == *" $name "* ]] || { echo "no stage named $name" >&2; exit 2; }
+done
 for round in $(seq "$ROUNDS"); do
     rm -rf "$DESKTOP"
-    stage=$((RANDOM % ${#stages[@]}))
+    name=${picked[$((RANDOM % ${#picked[@]}))]}
+    for stage in "${!stages[@]}"; do
+        [ "${stages[$stage]}" = "$name" ] && break
+    done
     key=$SHORT_KEY title=$SHORT_TITLE book=$SHORT_ID
-    if [ "$stage" -eq 4 ]; then
+    if [ "$stage" -ge 4 ]; then
         key=$LONG_KEY title=$LONG_TITLE book=$LONG_ID
     fi
     reader_start
@@ -55,11 +64,11 @@ for round in $(seq "$ROUNDS"); do
         timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null ||
             fail "the book did not open"
         sleep 0.5
-        if [ "$stage" -eq 3 ]; then
-            click_at 749 671
-        else
-            click_at 104 12
-        fi
+        case "${stages[$stage]}" in
+            chapter) click_at 749 671 ;;
+            packing) click_at 104 12 ;;
+            caching) click_at 173 12 ;;
+        esac
     fi
     sleep "$(printf '0.%03d' $((RANDOM % 600)))"
 

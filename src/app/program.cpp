@@ -1,12 +1,17 @@
 #include "app/program.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "app/download_settings.h"
 #include "app/library_opening.h"
 #include "app/remembered_look.h"
 #include "app/search_window.h"
 #include "app/single_instance.h"
+#include "app/site_settings.h"
 #include "library/store_worker.h"
 #include "reader/reader_window.h"
 #include "runtime/gui_runtime.h"
@@ -69,6 +74,13 @@ void RunProgram(int argc, char** argv, const SiteAddresses& sites) {
 
     SearchWindow window(sites, &library);
     ApplyRememberedLook(window, look);
+    const std::unique_ptr<QSettings> settings = OpenSiteSettings();
+    const DownloadSettings download = ReadDownloadSettings(*settings);
+    for (const std::string& warning : download.warnings) {
+        std::fprintf(stderr, "moying: %s: %s\n", settings->fileName().toLocal8Bit().constData(),
+                     warning.c_str());
+    }
+    window.Reader()->SetDownloadPolicy(download.policy);
     QObject::connect(&window, &SearchWindow::closed, &window, [&runtime, &window, &library] {
         RememberSearchWindowPlace(window, &library);
         runtime.EndEventLoop();

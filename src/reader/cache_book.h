@@ -2,23 +2,12 @@
 // into it in the background, politely and several at a time, while the windows stay usable.
 #pragma once
 
-#include <memory>
-
-#include "reader/book.h"
-#include "runtime/gui_ref.h"
+#include "reader/book_download.h"
 #include "web/download_policy.h"
 
 namespace moying {
 
 class ReaderWindow;
-class StoreWorker;
-
-struct CacheJob {
-    GuiRef<ReaderWindow> reader;
-    std::shared_ptr<const Book> book;  // the book on screen when caching began
-    StoreWorker* library = nullptr;
-    DownloadPolicy policy;
-};
 
 // GUI thread: starts caching the book on screen, unless a pack or a caching runs, the book has no
 // chapters ("没有可缓存的章节") or the run has no library ("本次运行没有书库，无法缓存").
@@ -29,6 +18,6 @@ void CacheWholeBook(ReaderWindow& reader, const DownloadPolicy& policy);
 // Worker: downloads the job's missing chapters into the cache, telling the reader the progress
 // a few times a second and, at the end, how many came and how many could not be had. A host
 // that keeps failing pauses the download and the reader asks whether to go on.
-void RunCacheBook(const CacheJob& job);
+void RunCacheBook(const BookDownload& job);
 
 }  // namespace moying

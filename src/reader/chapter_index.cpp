@@ -85,18 +85,18 @@ bool ListBook(const IndexRequest& request, Book book, ChapterListing how,
 // Lists the book the library keeps, opened at its saved place; the chapters listed, none when
 // the library has no list of it.
 std::vector<StoredChapter> ShowShelvedIndex(const IndexRequest& request) {
-    std::optional<StoredIndex> stored = StoredBookIndex(request.library, request.address);
+    std::optional<ShelvedBook> stored = StoredBook(request.library, request.address);
     if (!stored) {
         return {};
     }
-    const std::optional<ReadingPlace> place = SavedReadingPlace(request.library, request.address);
-    const bool shown = ListBook(request, BookOfStoredIndex(*stored, request), ChapterListing::kOpen,
-                                [&](ReaderWindow& reader, bool first, bool) {
+    const std::optional<ReadingPlace>& place = stored->place;
+    const bool shown = ListBook(request, BookOfStoredIndex(stored->index, request),
+                                ChapterListing::kOpen, [&](ReaderWindow& reader, bool first, bool) {
                                     if (first && place) {
                                         reader.SetResumePlace(place->chapterLink, place->offset);
                                     }
                                 });
-    return shown ? std::move(stored->chapters) : std::vector<StoredChapter>();
+    return shown ? std::move(stored->index.chapters) : std::vector<StoredChapter>();
 }
 
 std::vector<StoredChapter> StoredChaptersOf(const Book& book) {

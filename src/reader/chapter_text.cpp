@@ -46,7 +46,8 @@ void StartLoadChapterText(ReaderWindow& reader, bool fromSite) {
                            reader.Library(),
                            book->indexAddress,
                            shown.link,
-                           fromSite};
+                           fromSite,
+                           reader.ChapterEngine()};
     reader.BeginLoad(ReaderLoad::kChapter, Caption("正在加载 ") + ToQString(request.name));
     WorkerFailureReport report =
         LoadFailureReport(request.reader, ReaderLoad::kChapter, request.number);
@@ -62,8 +63,9 @@ void LoadChapterText(const ChapterRequest& request) {
     }
     if (!cleaned) {
         // After a failure the text shown before stays.
-        const std::optional<Text> page =
-            FetchForLoad(request.reader, ReaderLoad::kChapter, request.number, request.address);
+        const std::optional<Text> page = FetchForLoad(
+            request.reader, ReaderLoad::kChapter, request.number, request.address, request.engine,
+            request.fromSite ? DownloadPriority::kAfresh : DownloadPriority::kUrgent);
         if (!page) {
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <span>
 
 #include "runtime/gui_ref.h"
@@ -10,6 +11,7 @@
 
 namespace moying {
 
+class DownloadEngine;
 class ReaderWindow;
 class StoreWorker;
 
@@ -23,6 +25,8 @@ struct ChapterRequest {
     Text indexAddress;      // the book's, by which the library knows it
     Text link;              // the chapter's link as written, by which the cache knows it
     bool fromSite = false;  // fetched again even when the cache has it
+    // What fetches the page, a person waiting for it (ReaderWindow::ChapterEngine).
+    std::shared_ptr<DownloadEngine> engine;
 };
 
 // The piece of text from position from that the text box takes in one step of the GUI thread

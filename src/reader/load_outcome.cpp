@@ -6,6 +6,7 @@
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
 #include "runtime/run_later.h"
+#include "web/download_engine.h"
 #include "web/fetch_failure.h"
 #include "web/web_fetch.h"
 
@@ -39,9 +40,22 @@ void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int
 }
 
 std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
-                                 const Text& address) {
+                                 const Text& address, const std::shared_ptr<DownloadEngine>& engine,
+                                 DownloadPriority priority) {
     FetchFailure failure;
-    Text page = FetchPage(address, failure);
+    Text page;
+    bool fetched = false;
+    if (engine) {
+        DownloadAnswer answer = WantAndWait(*engine, address, priority);
+        if (!answer.stopped) {
+            page = std::move(answer.page);
+            failure = answer.failure;
+            fetched = true;
+        }
+    }
+    if (!fetched) {
+        page = FetchPage(address, failure);
+    }
     if (failure.Failed()) {
         ReportFetchFailure(reader, load, number, address, failure);
         return std::nullopt;

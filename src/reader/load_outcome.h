@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "runtime/gui_ref.h"
 #include "runtime/worker.h"
 #include "text/text.h"
+#include "web/download_engine.h"
 #include "web/fetch_failure.h"
 
 namespace moying {
@@ -28,8 +30,12 @@ void ReportFetchFailure(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int
 
 // Worker: the page at address for a load of that kind, or nothing once its failure has been
 // reported as above (what the reader shows stays as it is).
+// With an engine, the page is asked of it with that priority, joining a request for it already
+// made (WebFetch is used when the engine stops before answering).
 std::optional<Text> FetchForLoad(const GuiRef<ReaderWindow>& reader, ReaderLoad load, int number,
-                                 const Text& address);
+                                 const Text& address,
+                                 const std::shared_ptr<DownloadEngine>& engine = nullptr,
+                                 DownloadPriority priority = DownloadPriority::kUrgent);
 
 // The report of a load's worker that threw: the load, if still the latest, ends with the
 // failure in the status bar.

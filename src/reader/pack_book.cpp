@@ -1,7 +1,13 @@
 #include "reader/pack_book.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <utility>
 
+#include "library/store_worker.h"
+#include "reader/book_download.h"
 #include "reader/book_file.h"
 #include "reader/chapter_markup.h"
 #include "reader/chapter_text.h"
@@ -23,25 +29,118 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
-constexpr size_t kChaptersPerWrite = 32;
+// Chapters read back from the cache in one question to the library.
+constexpr size_t kChaptersPerRead = 200;
+
+constexpr std::string_view kSeparator = "\r\n\r\n";
 
 // What the status bar says once the book is written, or could not be.
-QString CompletionText(const QString& path, bool written, const QString& error, int failed) {
+QString CompletionText(const QString& path, bool written, const QString& error, int missing) {
     if (!written) {
         return Caption("保存失败：") + path + Caption("（") + error + Caption("）");
     }
     QString text = Caption("下载完成，请到桌面查看：") + path;
-    if (failed > 0) {
-        text += Caption("（") + QString::number(failed) + Caption(" 章未能下载）");
+    if (missing > 0) {
+        text += Caption("（") + QString::number(missing) + Caption(" 章未能下载）");
     }
     return text;
 }
 
+// The chapters' texts held for a run without a library, as they come from the engine's thread.
+class HeldTexts {
+public:
+    explicit HeldTexts(size_t chapters) : texts_(chapters) {}
+    void Hold(int chapter, const Text& text) {
+        std::lock_guard lock(mutex_);
+        texts_[static_cast<size_t>(chapter)] = text;
+    }
+    std::optional<Text> Take(size_t chapter) {
+        std::lock_guard lock(mutex_);
+        return std::exchange(texts_[chapter], std::nullopt);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::optional<Text>> texts_;
+};
+
+// Shows blocks in the reader a few times a second (one GUI step per chapter would cost more
+// than the chapter), a huge text in pieces as a chapter that is read goes.
+class PackShowing {
+public:
+    explicit PackShowing(const GuiRef<ReaderWindow>& reader) : reader_(reader) {}
+    // False once the reader is gone or the program ends.
+    bool Add(const Text& block, const Text& name, int done, bool last) {
+        pending_ += ToQString(block);
+        const Clock::time_point now = Clock::now();
+        if (now - shown_ < kShowEvery && !last) {
+            return true;
+        }
+        shown_ = now;
+        bool reached = true;
+        qsizetype from = 0;
+        do {
+            const QString piece = TextPiece(pending_, from);
+            reached = reader_.Run(
+                [&](ReaderWindow& reader) { reader.ShowPackedChapters(piece, name, done); });
+            from += piece.size();
+        } while (reached && from < pending_.size());
+        pending_.clear();
+        return reached;
+    }
+
+private:
+    const GuiRef<ReaderWindow>& reader_;
+    QString pending_;
+    Clock::time_point shown_;
+};
+
+// GUI thread: chapters of the packed book could not be had and nothing was written; the person
+// may save it all the same, with those chapters marked.
+void OfferIncompleteBook(ReaderWindow& reader, const QString& path,
+                         std::shared_ptr<const Text> bytes, int missing) {
+    const QString count = QString::number(missing);
+    reader.EndPacking(Caption("有 ") + count + Caption(" 章未能下载，书没有保存"));
+    const Text question =
+        ToText(count + Caption(" 章未能下载，书没有保存。已下载的章节都在缓存中，再按“打包”或“全部"
+                               "缓存”只下载缺少的章节。\n\n仍然保存缺少这些章节的书吗？"));
+    AskQuestion(
+        question, &reader,
+        [reader = GuiRef<ReaderWindow>(reader), path, bytes = std::move(bytes), count](bool save) {
+            if (!save) {
+                return;
+            }
+            StartWorker("saving an incomplete book", [reader, path, bytes, count] {
+                QString error;
+                const QString status =
+                    SaveBook(path, *bytes, &error)
+                        ? Caption("已保存，缺少 ") + count + Caption(" 章：") + path
+                        : CompletionText(path, false, error, 0);
+                reader.Run([&](ReaderWindow& window) { window.ShowStatus(status); });
+            });
+        },
+        {}, {Utf8ToGbk("仍然保存"), Utf8ToGbk("不保存")});
+}
+
 }  // namespace
+
+Text PackedBlock(const Text& name, const Text& content) {
+    Text block;
+    block.reserve(name.size() + content.size() + 2 * kSeparator.size());
+    block += name;
+    block += kSeparator;
+    block += content;
+    block += kSeparator;
+    return block;
+}
+
+const Text& MissingChapterMark() {
+    static const Text mark = Utf8ToGbk("（本章未能下载）");
+    return mark;
+}
 
 PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress,
                         const PackKeep& keep) {
-    static const Text kSeparator = "\r\n\r\n";
     PackedBook book;
     int done = 0;
     for (const PackChapter& chapter : chapters) {
@@ -53,12 +152,7 @@ PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProg
         if (!content.empty() && keep) {
             keep(chapter, cleaned);
         }
-        Text block;
-        block.reserve(chapter.name.size() + cleaned.size() + 2 * kSeparator.size());
-        block += chapter.name;
-        block += kSeparator;
-        block += cleaned;
-        block += kSeparator;
+        const Text block = PackedBlock(chapter.name, cleaned);
         book.bytes += block;
         if (!progress(chapter, block, ++done)) {
             book.stopped = true;
@@ -73,20 +167,19 @@ void PackBook(ReaderWindow& reader) {
 }
 
 void PackBook(ReaderWindow& reader, PackRoutine routine) {
-    if (reader.IsPacking()) {
+    if (reader.IsPacking() || reader.IsCaching()) {
         return;
     }
-    PackJob job{GuiRef<ReaderWindow>(reader), reader.BookOnScreen(), DesktopDirectory(),
-                reader.Library()};
-    const auto count = static_cast<int>(job.book->chapters.size());
     // An empty file would stand for the book, or replace a good one.
-    if (count == 0) {
+    if (reader.BookOnScreen()->chapters.empty()) {
         reader.ShowStatus(Caption("没有可打包的章节"));
         return;
     }
+    PackJob job{StartBookDownload(reader, reader.DownloadPolicyInUse()), DesktopDirectory()};
+    const auto count = static_cast<int>(job.download.book->chapters.size());
     reader.ShowReversed(false);
     reader.BeginPacking(count);
-    WorkerFailureReport report = [window = job.reader](const std::string& error) {
+    WorkerFailureReport report = [window = job.download.reader](const std::string& error) {
         window.Run([&](ReaderWindow& r) { r.EndPacking(WorkerFailureText("打包失败", error)); });
     };
     StartWorker(
@@ -95,66 +188,91 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
 }
 
 void RunPackBook(const PackJob& job) {
-    // Chapters reach the window in batches a few times a second: one GUI step per chapter
-    // would cost more than the chapter's download.
-    QString pending;
-    Clock::time_point shown;
-    std::vector<PackChapter> chapters;
-    chapters.reserve(job.book->chapters.size());
-    for (const BookChapter& chapter : job.book->chapters) {
-        chapters.push_back({chapter.name, chapter.address, chapter.link});
+    const BookDownload& download = job.download;
+    const GuiRef<ReaderWindow>& reader = download.reader;
+    const Book& book = *download.book;
+    const size_t total = book.chapters.size();
+    StoreWorker* library = download.library;
+    std::vector<int> uncached;
+    if (const auto found = UncachedChapters(download)) {
+        uncached = *found;
+    } else {
+        // The library cannot say what it holds: every chapter is fetched again.
+        for (size_t i = 0; i < total; ++i) {
+            uncached.push_back(static_cast<int>(i));
+        }
     }
-    // Every chapter packed is kept in the chapter cache, as a chapter shown is, a few dozen to
-    // a write: one commit per chapter would cost as much as packing it.
-    const LibraryWriteFailed failed = LibraryWriteReport(job.reader);
-    std::vector<ChapterText> unkept;
-    const auto keepUnkept = [&] {
-        RememberChapters(job.library, job.book->indexAddress, std::move(unkept), failed);
-        unkept.clear();
-    };
-    const PackKeep keep = [&](const PackChapter& chapter, const Text& content) {
-        if (job.library == nullptr) {
-            return;
-        }
-        unkept.push_back({chapter.link, content});
-        if (unkept.size() >= kChaptersPerWrite) {
-            keepUnkept();
-        }
-    };
-    const int total = static_cast<int>(chapters.size());
-    const PackedBook book = PackChapters(
-        chapters,
-        [&](const PackChapter& chapter, const Text& block, int done) {
-            pending += ToQString(block);
-            const Clock::time_point now = Clock::now();
-            if (now - shown < kShowEvery && done < total) {
-                return true;
-            }
-            shown = now;
-            // A huge chapter goes over in pieces, as a chapter that is read does.
-            bool reached = true;
-            qsizetype from = 0;
-            do {
-                const QString piece = TextPiece(pending, from);
-                reached = job.reader.Run([&](ReaderWindow& reader) {
-                    reader.ShowPackedChapters(piece, chapter.name, done);
-                });
-                from += piece.size();
-            } while (reached && from < pending.size());
-            pending.clear();
-            return reached;
+    // Without a library the chapters fetched wait here for the file.
+    HeldTexts held(library == nullptr ? total : 0);
+    ChapterArrived arrived;
+    if (library == nullptr) {
+        arrived = [&held](int chapter, const Text& text) { held.Hold(chapter, text); };
+    }
+    const int alreadyCached = static_cast<int>(total - uncached.size());
+    const DownloadedChapters fetched = DownloadChapters(
+        download, uncached,
+        [&](const Text& lastName, int done) {
+            const QString status = Caption("正在加载 ") + ToQString(lastName);
+            return reader.Run([&](ReaderWindow& window) {
+                window.ShowDownloadProgress(status, alreadyCached + done);
+            });
         },
-        keep);
-    keepUnkept();
+        arrived);
     // A program that is ending writes nothing: no half-done book lands on the desktop.
-    if (book.stopped || IsProgramEnding()) {
+    if (IsProgramEnding()) {
         return;
     }
-    const QString path = BookFilePath(job.desktop, ToQString(job.book->title));
+    if (fetched.stopped) {
+        reader.Run(
+            [](ReaderWindow& window) { window.EndPacking(Caption("打包已停止，书没有保存")); });
+        return;
+    }
+
+    // The file is put together from the cache in chapter order.
+    Text bytes;
+    int missing = 0;
+    PackShowing showing(reader);
+    for (size_t first = 0; first < total; first += kChaptersPerRead) {
+        const size_t end = std::min(total, first + kChaptersPerRead);
+        std::vector<std::optional<Text>> texts(end - first);
+        if (library != nullptr) {
+            std::vector<Text> links;
+            for (size_t i = first; i < end; ++i) {
+                links.push_back(book.chapters[i].link);
+            }
+            if (auto cached = CachedChapters(library, book.indexAddress, links)) {
+                texts = std::move(*cached);
+            }
+        } else {
+            for (size_t i = first; i < end; ++i) {
+                texts[i - first] = held.Take(i);
+            }
+        }
+        for (size_t i = first; i < end; ++i) {
+            std::optional<Text>& text = texts[i - first];
+            if (!text) {
+                ++missing;
+            }
+            const Text& name = book.chapters[i].name;
+            const Text block = PackedBlock(name, text ? *text : MissingChapterMark());
+            bytes += block;
+            if (!showing.Add(block, name, static_cast<int>(total), i + 1 == total)) {
+                return;  // the reader is gone
+            }
+        }
+    }
+    const QString path = BookFilePath(job.desktop, ToQString(book.title));
+    if (missing > 0) {
+        auto kept = std::make_shared<const Text>(std::move(bytes));
+        reader.Run([&](ReaderWindow& window) {
+            OfferIncompleteBook(window, path, std::move(kept), missing);
+        });
+        return;
+    }
     QString error;
-    const bool written = SaveBook(path, book.bytes, &error);
-    const QString status = CompletionText(path, written, error, book.failed);
-    job.reader.Run([&](ReaderWindow& reader) { reader.EndPacking(status); });
+    const bool written = SaveBook(path, bytes, &error);
+    const QString status = CompletionText(path, written, error, 0);
+    reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 
 }  // namespace moying

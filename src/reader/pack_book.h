@@ -1,6 +1,8 @@
 // Packing a book: every chapter of the list, in chapter order, into one GBK text file on the
 // desktop. The work runs on a worker from its own copy of the book, so nothing the user does
-// meanwhile changes the file.
+// meanwhile changes the file. The chapters the cache lacks are downloaded first, several at a
+// time; the file is then written from the cache, and only when every chapter is there, unless
+// the person chooses to save the book with the missing chapters marked.
 #pragma once
 
 #include <QString>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "reader/book.h"
+#include "reader/book_download.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
 
@@ -24,11 +27,8 @@ struct PackChapter {
 };
 
 struct PackJob {
-    GuiRef<ReaderWindow> reader;
-    std::shared_ptr<const Book>
-        book;         // the book on screen when packing began; its title names the file
-    QString desktop;  // the directory the file goes to
-    StoreWorker* library = nullptr;  // keeps every chapter packed
+    BookDownload download;  // of the book on screen when packing began; its title names the file
+    QString desktop;        // the directory the file goes to
 };
 
 struct PackedBook {
@@ -44,8 +44,15 @@ using PackProgress = std::function<bool(const PackChapter& chapter, const Text& 
 // Called with the cleaned content of each chapter that had any.
 using PackKeep = std::function<void(const PackChapter& chapter, const Text& content)>;
 
-// Fetches, cuts and cleans every chapter in turn and joins the blocks: name, "\r\n\r\n", the
-// cleaned content, "\r\n\r\n". A chapter that fails still gives its block, with no content.
+// The block of one chapter in a packed book: name, "\r\n\r\n", the cleaned content,
+// "\r\n\r\n".
+Text PackedBlock(const Text& name, const Text& content);
+
+// What stands in a packed book in place of a chapter's content that could not be had.
+const Text& MissingChapterMark();
+
+// Fetches, cuts and cleans every chapter in turn, one after another, and joins their blocks. A
+// chapter that fails still gives its block, with no content.
 PackedBook PackChapters(const std::vector<PackChapter>& chapters, const PackProgress& progress,
                         const PackKeep& keep = {});
 
@@ -58,7 +65,9 @@ void PackBook(ReaderWindow& reader);
 using PackRoutine = std::function<void(const PackJob&)>;
 void PackBook(ReaderWindow& reader, PackRoutine routine);
 
-// Worker: packs the job's chapters, showing each in the reader, and writes the file.
+// Worker: downloads the chapters the cache lacks, then packs the job's chapters from it, showing
+// each in the reader, and writes the file; with chapters missing, writes nothing and asks the
+// person whether to save the book all the same ("仍然保存").
 void RunPackBook(const PackJob& job);
 
 }  // namespace moying

@@ -14,10 +14,12 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "reader/cache_book.h"
 #include "reader/chapter_order.h"
+#include "reader/chapter_prefetch.h"
 #include "reader/chapter_text.h"
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
@@ -28,6 +30,7 @@
 #include "runtime/qt_text.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
+#include "web/download_engine.h"
 
 namespace moying {
 namespace {
@@ -81,7 +84,10 @@ QRect Grown(const QRect& place, int dw, int dh) {
 }  // namespace
 
 ReaderWindow::ReaderWindow(QWidget* owner, StoreWorker* library)
-    : Window(owner), library_(library), book_(std::make_shared<const Book>()) {
+    : Window(owner),
+      library_(library),
+      book_(std::make_shared<const Book>()),
+      ahead_(std::make_shared<ChaptersAhead>()) {
     PlaceWindow(kForm);
     setWindowTitle(QString());
     CreateControls();
@@ -165,6 +171,8 @@ void ReaderWindow::WireEvents() {
     connect(orderButton_, &QPushButton::clicked, this, [this] { ToggleOrder(*this); });
     connect(packButton_, &QPushButton::clicked, this, [this] { PackBook(*this); });
     connect(cacheButton_, &QPushButton::clicked, this, [this] { CacheWholeBook(*this); });
+    connect(this, &ReaderWindow::chapterShown, this,
+            [this](int chapter) { PrefetchAfter(*this, chapter); });
     connect(chapterList_, &ListView::headerClicked, this,
             [this](int column) { OnChapterHeaderClicked(*this, column); });
     connect(chapterList_, &ListView::listDoubleClicked, this,
@@ -545,12 +553,14 @@ void ReaderWindow::ScrollToOffset(qint64 offset) {
 void ReaderWindow::ShowChapter(const Text& name, const QString& text) {
     Q_ASSERT(IsGuiThread());
     textBoxShowsPack_ = false;
+    packWantsBox_ = false;
     textBox_->setPlainText(text);
     titleLabel_->setText(ToQString(name));
 }
 
 void ReaderWindow::ClearChapterShown() {
     textBoxShowsPack_ = false;
+    packWantsBox_ = false;
     textBox_->clear();
     titleLabel_->clear();
 }
@@ -580,12 +590,11 @@ void ReaderWindow::SetTypeSize(int points) {
 
 void ReaderWindow::BeginPacking(int chapters) {
     Q_ASSERT(IsGuiThread());
-    // The packed text takes the box over: the place read in it is kept first.
-    SaveReadingPlace();
     packing_ = true;
     ShowBookJobButtons();
-    textBox_->clear();
-    textBoxShowsPack_ = true;
+    // The chapter shown stays to be read while the chapters download; the book takes the box
+    // over once it is put together, unless a chapter is shown meanwhile.
+    packWantsBox_ = true;
     packProgress_->setRange(0, std::max(chapters, 1));
     packProgress_->setValue(0);
     packProgress_->show();
@@ -593,6 +602,13 @@ void ReaderWindow::BeginPacking(int chapters) {
 
 void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastName, int done) {
     Q_ASSERT(IsGuiThread());
+    if (packWantsBox_) {
+        // The place read in the box is kept first.
+        SaveReadingPlace();
+        packWantsBox_ = false;
+        textBox_->clear();
+        textBoxShowsPack_ = true;
+    }
     if (textBoxShowsPack_) {
         AppendToTextBox(blocks);
     }
@@ -603,6 +619,8 @@ void ReaderWindow::ShowPackedChapters(const QString& blocks, const Text& lastNam
 void ReaderWindow::EndPacking(const QString& status) {
     Q_ASSERT(IsGuiThread());
     packing_ = false;
+    packWantsBox_ = false;
+    lentEngine_.reset();
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
@@ -623,7 +641,7 @@ void ReaderWindow::BeginCaching(int chapters) {
     packProgress_->show();
 }
 
-void ReaderWindow::ShowCachingProgress(const QString& status, int done) {
+void ReaderWindow::ShowDownloadProgress(const QString& status, int done) {
     Q_ASSERT(IsGuiThread());
     ShowStatus(status);
     packProgress_->setValue(done);
@@ -632,9 +650,35 @@ void ReaderWindow::ShowCachingProgress(const QString& status, int done) {
 void ReaderWindow::EndCaching(const QString& status) {
     Q_ASSERT(IsGuiThread());
     caching_ = false;
+    lentEngine_.reset();
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
+}
+
+void ReaderWindow::SetDownloadPolicy(const DownloadPolicy& policy) {
+    policy_ = policy;
+    ownEngine_.reset();
+}
+
+std::shared_ptr<DownloadEngine> ReaderWindow::ChapterEngine() {
+    if (lentEngine_) {
+        return lentEngine_;
+    }
+    if (!ownEngine_) {
+        // The reader's own fetches never pause: a person reading is told of each failure.
+        DownloadPolicy reading = policy_;
+        // Nor try twice: a chapter fetched ahead is a convenience, and a person waiting for one
+        // is told of a failure at once.
+        reading.failuresBeforePause = std::numeric_limits<int>::max();
+        reading.tries = 1;
+        ownEngine_ = std::make_shared<DownloadEngine>(reading);
+    }
+    return ownEngine_;
+}
+
+void ReaderWindow::LendDownloadEngine(std::shared_ptr<DownloadEngine> engine) {
+    lentEngine_ = std::move(engine);
 }
 
 void ReaderWindow::AppendToTextBox(const QString& text) {

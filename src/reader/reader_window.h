@@ -15,6 +15,7 @@
 #include "runtime/list_view.h"
 #include "runtime/window.h"
 #include "text/text.h"
+#include "web/download_policy.h"
 
 class QAbstractScrollArea;
 class QKeyEvent;
@@ -26,6 +27,8 @@ class QStatusBar;
 
 namespace moying {
 
+class ChaptersAhead;
+class DownloadEngine;
 class StoreWorker;
 
 // The reader's two kinds of load; each kind has its latest request and its busy state.
@@ -111,17 +114,31 @@ public:
     int TypeSize() const;
     void SetTypeSize(int points);
 
-    // Packing: the text box shows the growing book until a chapter is shown.
+    // Packing: once the chapters are all there, the text box shows the growing book until a
+    // chapter is shown.
     void BeginPacking(int chapters);
     void ShowPackedChapters(const QString& blocks, const Text& lastName, int done);
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
 
-    // "全部缓存": the progress bar counts the chapters downloaded; 打包 and 全部缓存 wait.
+    // "全部缓存": the progress bar counts the chapters downloaded (ShowDownloadProgress, which
+    // packing uses while it downloads as well); 打包 and 全部缓存 wait.
     void BeginCaching(int chapters);
-    void ShowCachingProgress(const QString& status, int done);
+    void ShowDownloadProgress(const QString& status, int done);
     void EndCaching(const QString& status);
     bool IsCaching() const { return caching_; }
+
+    // How the reader's downloads treat a site (from the settings file): taken by the jobs
+    // started later.
+    void SetDownloadPolicy(const DownloadPolicy& policy);
+    const DownloadPolicy& DownloadPolicyInUse() const { return policy_; }
+    // The engine chapter pages are fetched through: a whole-book download's while it lends its
+    // engine (so that a chapter wanted by both is fetched once), else the reader's own, made on
+    // first use. The reader takes a lent engine back when the packing or caching ends.
+    std::shared_ptr<DownloadEngine> ChapterEngine();
+    void LendDownloadEngine(std::shared_ptr<DownloadEngine> engine);
+    // The chapters being fetched ahead of the reading.
+    const std::shared_ptr<ChaptersAhead>& FetchesAhead() const { return ahead_; }
 
     LatestRequest& Loads(ReaderLoad load) { return Of(load).requests; }
     LatestRequest& IndexLoads() { return Loads(ReaderLoad::kIndex); }
@@ -224,7 +241,12 @@ private:
     qint64 resumeOffset_ = 0;
     bool packing_ = false;
     bool caching_ = false;
+    DownloadPolicy policy_;
+    std::shared_ptr<DownloadEngine> ownEngine_;
+    std::shared_ptr<DownloadEngine> lentEngine_;
+    std::shared_ptr<ChaptersAhead> ahead_;
     bool textBoxShowsPack_ = false;
+    bool packWantsBox_ = false;
     LoadState loads_[2];
 };
 

@@ -21,34 +21,24 @@ void Fail(LibraryStore& store, const LibraryWriteFailed& failed) {
 
 }  // namespace
 
-std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress) {
+std::optional<ShelvedBook> StoredBook(StoreWorker* library, const Text& indexAddress) {
     if (library == nullptr) {
         return std::nullopt;
     }
-    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<ReadingPlace> {
-        const std::optional<ShelfBook> book = store.FindBook(indexAddress);
-        if (!book || !book->lastChapterLink) {
-            return std::nullopt;
-        }
-        return ReadingPlace{*book->lastChapterLink, book->lastOffset};
-    });
-    return answer ? *answer : std::nullopt;
-}
-
-std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress) {
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<StoredIndex> {
+    auto answer = library->Ask([&](LibraryStore& store) -> std::optional<ShelvedBook> {
         const std::optional<ShelfBook> book = store.FindBook(indexAddress);
         if (!book) {
             return std::nullopt;
         }
-        StoredIndex index{book->title, book->author, book->site, store.ChapterList(book->id)};
-        if (index.chapters.empty()) {
+        ShelvedBook shelved{{book->title, book->author, book->site, store.ChapterList(book->id)},
+                            std::nullopt};
+        if (shelved.index.chapters.empty()) {
             return std::nullopt;
         }
-        return index;
+        if (book->lastChapterLink) {
+            shelved.place = ReadingPlace{*book->lastChapterLink, book->lastOffset};
+        }
+        return shelved;
     });
     return answer ? *answer : std::nullopt;
 }
@@ -63,6 +53,22 @@ std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress
         return book ? store.CachedChapterText(*book, link) : std::nullopt;
     });
     return answer ? *answer : std::nullopt;
+}
+
+std::optional<std::vector<std::optional<Text>>> CachedChapters(StoreWorker* library,
+                                                               const Text& indexAddress,
+                                                               const std::vector<Text>& links) {
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    return library->Ask([&](LibraryStore& store) {
+        std::vector<std::optional<Text>> texts(links.size());
+        const std::optional<std::int64_t> book = store.BookId(indexAddress);
+        for (size_t i = 0; book && i < links.size(); ++i) {
+            texts[i] = store.CachedChapterText(*book, links[i]);
+        }
+        return texts;
+    });
 }
 
 void RememberIndex(StoreWorker* library, const StoredIndex& index, const Text& indexAddress,

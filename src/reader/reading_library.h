@@ -33,6 +33,13 @@ struct StoredIndex {
     std::vector<StoredChapter> chapters;
 };
 
+// What the library keeps of a book to open it without its site: its list, and where the person
+// left it, if they read in it.
+struct ShelvedBook {
+    StoredIndex index;
+    std::optional<ReadingPlace> place;
+};
+
 // Called on the store thread when a write failed, with the library's reason (for the status bar).
 using LibraryWriteFailed = std::function<void(const std::string& reason)>;
 
@@ -41,9 +48,13 @@ inline constexpr const char* kTypeSizeSetting = "reader/type-size";
 inline constexpr const char* kReaderGeometrySetting = "window/reader";
 
 // Worker threads only (they wait for the library's answer).
-std::optional<ReadingPlace> SavedReadingPlace(StoreWorker* library, const Text& indexAddress);
-std::optional<StoredIndex> StoredBookIndex(StoreWorker* library, const Text& indexAddress);
+std::optional<ShelvedBook> StoredBook(StoreWorker* library, const Text& indexAddress);
 std::optional<Text> CachedChapter(StoreWorker* library, const Text& indexAddress, const Text& link);
+// The cached texts of several chapters of a book at once, one per link (nothing for a chapter
+// the cache lacks); nothing at all when the library cannot answer.
+std::optional<std::vector<std::optional<Text>>> CachedChapters(StoreWorker* library,
+                                                               const Text& indexAddress,
+                                                               const std::vector<Text>& links);
 
 // Any thread; the writes are posted and the caller goes on.
 

@@ -1,5 +1,6 @@
 #include "runtime/message_box.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <utility>
@@ -61,11 +62,17 @@ void ShowMessage(const Text& text, MessageIcon icon, const Text& title) {
 }
 
 void AskQuestion(const Text& text, QObject* context, std::function<void(bool yes)> answered,
-                 const Text& title) {
+                 const Text& title, const QuestionButtons& buttons) {
     Q_ASSERT(IsGuiThread());
     auto* box = new QMessageBox(QMessageBox::Question,
                                 ToQString(title.empty() ? DefaultMessageTitle() : title),
                                 ToQString(text), QMessageBox::Yes | QMessageBox::No);
+    if (!buttons.yes.empty()) {
+        box->button(QMessageBox::Yes)->setText(ToQString(buttons.yes));
+    }
+    if (!buttons.no.empty()) {
+        box->button(QMessageBox::No)->setText(ToQString(buttons.no));
+    }
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);

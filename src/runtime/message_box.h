@@ -42,10 +42,16 @@ MessageBoxHandle OpenMessageBox(const Text& text, MessageIcon icon, const Text& 
 // the GUI thread opens it and goes on.
 void ShowMessage(const Text& text, MessageIcon icon, const Text& title = {});
 
+// The captions of a question's two buttons (GBK); empty ones keep the system's Yes and No.
+struct QuestionButtons {
+    Text yes;
+    Text no;
+};
+
 // GUI thread: asks text with the buttons Yes and No (No the default, as Escape and the close box
 // answer) and returns at once. answered runs on the GUI thread with the answer, true for Yes,
 // unless context is gone by then.
 void AskQuestion(const Text& text, QObject* context, std::function<void(bool yes)> answered,
-                 const Text& title = {});
+                 const Text& title = {}, const QuestionButtons& buttons = {});
 
 }  // namespace moying

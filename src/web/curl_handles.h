@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace moying {
 
@@ -26,6 +28,16 @@ struct CurlStringDeleter {
     void operator()(char* text) const noexcept { curl_free(text); }
 };
 using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+// One part of a parsed address, as libcurl gives it with flags; nothing when it has none.
+inline std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const CurlString owned(text);
+    return std::string(owned.get());
+}
 
 // Appends a copy of line to the list; false (list unchanged) when libcurl could not.
 inline bool AppendToList(CurlList& list, const char* line) {

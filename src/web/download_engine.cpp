@@ -1,5 +1,6 @@
 #include "web/download_engine.h"
 
+#include <future>
 #include <utility>
 
 #include "web/download_loop.h"
@@ -16,7 +17,7 @@ DownloadEngine::~DownloadEngine() {
 }
 
 void DownloadEngine::Want(const Text& url, DownloadPriority priority, DownloadWaiter waiter) {
-    loop_->PostWant(url, priority == DownloadPriority::kUrgent, std::move(waiter));
+    loop_->PostWant(url, priority, std::move(waiter));
 }
 
 void DownloadEngine::Resume() {
@@ -25,6 +26,13 @@ void DownloadEngine::Resume() {
 
 void DownloadEngine::Stop() {
     loop_->PostStop();
+}
+
+DownloadAnswer WantAndWait(DownloadEngine& engine, const Text& url, DownloadPriority priority) {
+    auto answer = std::make_shared<std::promise<DownloadAnswer>>();
+    std::future<DownloadAnswer> future = answer->get_future();
+    engine.Want(url, priority, [answer](const DownloadAnswer& given) { answer->set_value(given); });
+    return future.get();
 }
 
 }  // namespace moying

@@ -17,6 +17,7 @@ namespace moying {
 enum class DownloadPriority {
     kQueued,  // a chapter of the book, in its turn
     kUrgent,  // a person waits to read it: it goes before every queued one
+    kAfresh,  // as urgent, and fetched anew even if the page came a moment ago
 };
 
 class DownloadLoop;
@@ -39,7 +40,8 @@ public:
     // response, or with a stopped answer. An address already waiting or in flight is joined:
     // all its waiters get the one answer. Transient failures are tried again after a back-off,
     // and a host's request for a slower pace (429, 503) is honoured; a waiter must not throw
-    // nor destroy the engine.
+    // nor destroy the engine. An urgent request is tried once, a request for a slower pace
+    // included: the person waiting for it hears of a failure at once.
     void Want(const Text& url, DownloadPriority priority, DownloadWaiter waiter);
 
     // Paused hosts go on.
@@ -53,5 +55,8 @@ private:
     std::unique_ptr<DownloadLoop> loop_;
     std::thread thread_;
 };
+
+// Worker: asks the engine for the page at url and waits for the answer.
+DownloadAnswer WantAndWait(DownloadEngine& engine, const Text& url, DownloadPriority priority);
 
 }  // namespace moying

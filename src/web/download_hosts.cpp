@@ -5,26 +5,13 @@
 #include "web/curl_handles.h"
 
 namespace moying {
-namespace {
-
-std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
-        return std::nullopt;
-    }
-    const CurlString owned(text);
-    return std::string(owned.get());
-}
-
-}  // namespace
-
 std::string HostKeyOf(const std::string& address) {
     const CurlUrl url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
         return {};
     }
-    const std::optional<std::string> host = Part(url.get(), CURLUPART_HOST);
-    const std::optional<std::string> port = Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const std::optional<std::string> host = UrlPart(url.get(), CURLUPART_HOST);
+    const std::optional<std::string> port = UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!host || !port) {
         return {};
     }

@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t kMaxRedirects = 10;
 // The longest the loop sleeps without looking at the clock.
 constexpr auto kLongestSleep = std::chrono::milliseconds(1000);
+// How many pages that came, and for how long, answer a request for them again.
+constexpr std::size_t kRecentPages = 8;
+constexpr auto kRecentFor = std::chrono::seconds(30);
 
 bool Ok(CURLcode code) {
     return code == CURLE_OK;
@@ -101,10 +104,10 @@ DownloadLoop::~DownloadLoop() {
     }
 }
 
-void DownloadLoop::PostWant(const Text& url, bool urgent, DownloadWaiter waiter) {
+void DownloadLoop::PostWant(const Text& url, DownloadPriority priority, DownloadWaiter waiter) {
     {
         const std::lock_guard lock(mutex_);
-        inbox_.wants.push_back({.url = url, .urgent = urgent, .waiter = std::move(waiter)});
+        inbox_.wants.push_back({.url = url, .priority = priority, .waiter = std::move(waiter)});
     }
     Wake();
 }
@@ -200,7 +203,15 @@ void DownloadLoop::Join(const Wanted& wanted) {
         Call({wanted.waiter}, FailedStep(FetchError::kAddress));
         return;
     }
-    queue_.Join(*address, host, wanted.urgent, wanted.waiter);
+    const Clock::time_point now = Clock::now();
+    for (const Recent& recent : recent_) {
+        if (wanted.priority != DownloadPriority::kAfresh && recent.address == *address &&
+            now - recent.came < kRecentFor) {
+            Call({wanted.waiter}, recent.answer);
+            return;
+        }
+    }
+    queue_.Join(*address, host, wanted.priority != DownloadPriority::kQueued, wanted.waiter);
 }
 
 void DownloadLoop::StartWhatMay() {
@@ -308,11 +319,16 @@ void DownloadLoop::Settle(const std::string& address, const std::string& host,
     const Clock::time_point now = Clock::now();
     const FetchFailure& failure = answer.failure;
     if (IsRateLimit(failure)) {
-        // Asked to slow down: the chapter waits its turn again, using up none of its tries.
+        // Asked to slow down: the chapter waits its turn again, using up none of its tries. A
+        // person waiting for it is told at once instead; the host slows down all the same.
         const auto wait = retryAfterSeconds > 0
                               ? std::chrono::milliseconds(std::chrono::seconds(retryAfterSeconds))
                               : BackOff(policy_, hosts_.FailuresInRow(host) + 1);
-        if (hosts_.RateLimited(host, now + wait)) {
+        const bool pauses = hosts_.RateLimited(host, now + wait);
+        if (request->urgent) {
+            Answer(address, answer);
+        }
+        if (pauses) {
             Pause(host, failure);
         }
         return;
@@ -320,7 +336,8 @@ void DownloadLoop::Settle(const std::string& address, const std::string& host,
     if (IsTransient(failure)) {
         ++request->failedTries;
         const bool pauses = hosts_.Failed(host);
-        const bool triesLeft = request->failedTries < policy_.tries;
+        // A person waiting for the chapter hears of the failure at once and may ask again.
+        const bool triesLeft = !request->urgent && request->failedTries < policy_.tries;
         if (triesLeft) {
             request->notBefore = now + BackOff(policy_, request->failedTries);
         } else {
@@ -353,6 +370,12 @@ void DownloadLoop::Pause(const std::string& host, const FetchFailure& last) {
 }
 
 void DownloadLoop::Answer(const std::string& address, const DownloadAnswer& answer) {
+    if (!answer.failure.Failed() && !answer.stopped) {
+        recent_.push_back({address, answer, Clock::now()});
+        if (recent_.size() > kRecentPages) {
+            recent_.pop_front();
+        }
+    }
     Call(queue_.Take(address), answer);
 }
 

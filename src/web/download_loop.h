@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,7 @@ public:
     DownloadLoop& operator=(const DownloadLoop&) = delete;
 
     // Any thread: hand work to the loop and wake it.
-    void PostWant(const Text& url, bool urgent, DownloadWaiter waiter);
+    void PostWant(const Text& url, DownloadPriority priority, DownloadWaiter waiter);
     void PostResume();
     void PostStop();
     void PostQuit();
@@ -43,7 +44,7 @@ private:
 
     struct Wanted {
         Text url;
-        bool urgent = false;
+        DownloadPriority priority = DownloadPriority::kQueued;
         DownloadWaiter waiter;
     };
     // What other threads hand over, under mutex_.
@@ -93,6 +94,14 @@ private:
     DownloadHosts hosts_;
     std::map<CURL*, Flight> flights_;
     bool stopped_ = false;
+    // The last pages that came, for a while: a chapter asked for again just after it came (its
+    // reader looked for it in the cache a moment too early) is not fetched twice.
+    struct Recent {
+        std::string address;
+        DownloadAnswer answer;
+        Clock::time_point came;
+    };
+    std::deque<Recent> recent_;
 };
 
 }  // namespace moying

@@ -5,15 +5,6 @@
 namespace moying {
 namespace {
 
-std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
-        return std::nullopt;
-    }
-    const CurlString owned(text);
-    return std::string(owned.get());
-}
-
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -43,9 +34,9 @@ RedirectChain::RedirectChain(const std::string& firstUrl, bool ownCredentials)
 }
 
 std::optional<RedirectChain::Origin> RedirectChain::OriginOf(CURLU* url) {
-    std::optional<std::string> scheme = Part(url, CURLUPART_SCHEME);
-    std::optional<std::string> host = Part(url, CURLUPART_HOST);
-    std::optional<std::string> port = Part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    std::optional<std::string> scheme = UrlPart(url, CURLUPART_SCHEME);
+    std::optional<std::string> host = UrlPart(url, CURLUPART_HOST);
+    std::optional<std::string> port = UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || !port) {
         return std::nullopt;
     }
@@ -81,10 +72,10 @@ std::optional<RedirectChain::Resolved> RedirectChain::Resolve(std::string_view t
         CurlUrl bare(curl_url_dup(next.get()));
         if (bare && curl_url_set(bare.get(), CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
             curl_url_set(bare.get(), CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK) {
-            url = Part(bare.get(), CURLUPART_URL);
+            url = UrlPart(bare.get(), CURLUPART_URL);
         }
     } else {
-        url = Part(next.get(), CURLUPART_URL);
+        url = UrlPart(next.get(), CURLUPART_URL);
     }
     if (!url) {
         return std::nullopt;

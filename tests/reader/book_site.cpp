@@ -12,6 +12,12 @@ BookSite::BookSite() {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         std::unique_lock lock(mutex_);
         requests_.push_back(request.path);
+        if (delay_ > std::chrono::milliseconds(0)) {
+            const std::chrono::milliseconds delay = delay_;
+            lock.unlock();
+            std::this_thread::sleep_for(delay);
+            lock.lock();
+        }
         released_.wait(lock, [&] {
             return std::find(held_.begin(), held_.end(), request.path) == held_.end();
         });
@@ -76,6 +82,11 @@ void BookSite::Release(const std::string& path) {
         std::erase(held_, path);
     }
     released_.notify_all();
+}
+
+void BookSite::DelayReplies(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
 }
 
 std::vector<std::string> BookSite::Requests() const {

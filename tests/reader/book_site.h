@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -33,6 +34,8 @@ public:
     void Hold(const std::string& path);
     void Release();
     void Release(const std::string& path);
+    // Every reply from now on takes delay longer, as a distant site's would.
+    void DelayReplies(std::chrono::milliseconds delay);
 
     // The paths asked for so far, in order of arrival.
     std::vector<std::string> Requests() const;
@@ -46,6 +49,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::vector<std::string> held_;
+    std::chrono::milliseconds delay_{0};
     std::map<std::string, std::pair<std::string, std::string>> pages_;  // body, type
     std::vector<std::string> requests_;
 };

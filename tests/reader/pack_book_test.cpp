@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QProgressBar>
 #include <cerrno>
 #include <cstring>
@@ -160,15 +161,44 @@ TEST_F(PackBookTest, HostileTitlesLandSafelyOnTheDesktop) {
     EXPECT_EQ(QDir(desktop).entryList(QDir::Files).size(), 4);
 }
 
-TEST_F(PackBookTest, FailedChaptersAreWrittenEmptyAndCounted) {
-    ServeGbkBook(site, "/book/1/", NumberedChapters(4));
-    site.SetPage("/book/1/2.html", Gbk("<html>没有正文</html>"));
-    site.SetPage("/book/1/3.html", "", "text/html");
+// A chapter that cannot be had never passes as done: the good file stays, and the person may
+// still save the book with the chapters that are missing marked where they stand.
+TEST_F(PackBookTest, MissingChaptersLeaveTheFileAloneUnlessSavedAnyway) {
+    const std::vector<TestChapter> chapters = NumberedChapters(4);
+    ServeGbkBook(site, "/book/1/", chapters);
     OpenAndSettle("/book/1/");
     Pack();
-    const std::string book = DesktopFile(QStringLiteral("斗破苍穹.txt"));
-    EXPECT_NE(book.find(Gbk("第2章\r\n\r\n\r\n\r\n第3章\r\n\r\n\r\n\r\n第4章")), std::string::npos);
-    EXPECT_EQ(Status(), Done(QStringLiteral("斗破苍穹.txt")) + QStringLiteral("（2 章未能下载）"));
+    const std::string good = DesktopFile(QStringLiteral("斗破苍穹.txt"));
+    ASSERT_EQ(good, ExpectedBook(chapters, {"\r\n第1章的正文。\r\n", "\r\n第2章的正文。\r\n",
+                                            "\r\n第3章的正文。\r\n", "\r\n第4章的正文。\r\n"}));
+
+    site.SetPage("/book/1/2.html", Gbk("<html>没有正文</html>"));
+    site.SetPage("/book/1/3.html", "", "text/html");
+    const auto packAndAnswer = [&](const char* buttonUtf8) {
+        Button("打包")->click();
+        ASSERT_TRUE(WaitUntil([] { return OpenMessageBoxes().size() == 1; }));
+        EXPECT_EQ(Status(), QStringLiteral("有 2 章未能下载，书没有保存"));
+        EXPECT_TRUE(Button("打包")->isEnabled());
+        QMessageBox* box = OpenMessageBoxes().front();
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("2 章未能下载，书没有保存。")));
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("仍然保存"));
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("不保存"));
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")), good);
+        QString button = QString::fromUtf8(buttonUtf8);
+        box->button(button == QStringLiteral("仍然保存") ? QMessageBox::Yes : QMessageBox::No)
+            ->click();
+        Settle();
+    };
+    packAndAnswer("不保存");
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")), good);
+
+    packAndAnswer("仍然保存");
+    EXPECT_EQ(DesktopFile(QStringLiteral("斗破苍穹.txt")),
+              ExpectedBook(chapters, {"\r\n第1章的正文。\r\n", "（本章未能下载）",
+                                      "（本章未能下载）", "\r\n第4章的正文。\r\n"}));
+    EXPECT_EQ(Status(), QStringLiteral("已保存，缺少 2 章：") +
+                            QDir(desktop).filePath(QStringLiteral("斗破苍穹.txt")));
 }
 
 TEST_F(PackBookTest, ASaveOntoADesktopThatIsAFileNamesThePathAndTheSystemsReason) {
@@ -237,9 +267,10 @@ TEST_F(PackBookTest, TheWindowsStayInUseAndAnotherBookCannotChangeTheFile) {
     OpenAndSettle("/book/1/");
     site.Hold("/book/1/2.html");
     Button("打包")->click();
-    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
-    EXPECT_EQ(Status(), QStringLiteral("正在加载 第1章"));
-    EXPECT_EQ(Control<QProgressBar>("打包进度")->value(), 1);
+    // The chapters on either side of the one held come meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return Control<QProgressBar>("打包进度")->value() == 2; }));
+    EXPECT_EQ(site.RequestCount("/book/1/2.html"), 1);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("正在加载 第"))) << Status().toStdString();
 
     // Meanwhile the user opens another book and reads in it.
     reader->ShowBook(Gbk("另一本"));

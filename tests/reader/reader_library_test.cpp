@@ -14,7 +14,7 @@
 #include "reader/cache_book.h"
 #include "reader/chapter_text.h"
 #include "reader/pack_book.h"
-#include "reader/reader_fixture.h"
+#include "reader/reader_library_fixture.h"
 #include "reader/reading_library.h"
 
 namespace moying::test {
@@ -28,59 +28,6 @@ std::string LongContent(int chapter) {
     }
     return content;
 }
-
-class ReaderLibraryTest : public ReaderTest {
-protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        siteNameUtf8 = "资源站1";
-        file = std::filesystem::path(home.path().toStdString()) / "data" / "library.sqlite3";
-        LibraryOpening opening;
-        library = std::make_unique<StoreWorker>(LibraryStore::Open(file, opening));
-        ASSERT_TRUE(library->HasLibrary()) << opening.error;
-        NewReader();
-    }
-
-    void TearDown() override {
-        ReaderTest::TearDown();
-        library.reset();
-    }
-
-    // A reader window of this library, as a new run of the program makes it.
-    void NewReader() {
-        reader.reset();
-        reader = std::make_unique<ReaderWindow>(owner.get(), library.get());
-    }
-
-    // Everything posted to the library is written. The GUI keeps running meanwhile: a write's
-    // report may need it.
-    void DrainLibrary() {
-        std::atomic<bool> drained = false;
-        std::thread waiter([&] {
-            library->Drain();
-            drained = true;
-        });
-        EXPECT_TRUE(WaitUntil([&] { return drained.load(); }));
-        waiter.join();
-    }
-
-    // Leaves the reader as a person does (its place is saved), and opens the book in a new one.
-    void ReopenBook(const std::string& path) {
-        reader->hide();
-        DrainLibrary();
-        NewReader();
-        OpenAndSettle(path, "山中听雨");
-    }
-
-    std::optional<Text> Cached(const std::string& path, const std::string& link) {
-        std::optional<Text> text;
-        std::thread([&] { text = CachedChapter(library.get(), site.Base() + path, link); }).join();
-        return text;
-    }
-
-    std::filesystem::path file;
-    std::unique_ptr<StoreWorker> library;
-};
 
 TEST_F(ReaderLibraryTest, ABookReopensAtTheChapterAndLineWhereItWasLeft) {
     std::vector<TestChapter> chapters = NumberedChapters(4);
@@ -116,19 +63,22 @@ TEST_F(ReaderLibraryTest, ABookReopensAtTheChapterAndLineWhereItWasLeft) {
 }
 
 TEST_F(ReaderLibraryTest, WithTheSiteDownAShelfBookReadsFromTheLibrary) {
-    ServeGbkBook(site, "/book/1/", NumberedChapters(3));
+    ServeGbkBook(site, "/book/1/", NumberedChapters(6));
     OpenAndSettle("/book/1/", "山中听雨");
     Button("下一章")->click();
     Settle();
     ASSERT_EQ(Title(), QStringLiteral("第2章"));
+    // Chapters 3 to 5 were fetched ahead; chapter 6 never was.
+    ASSERT_TRUE(WaitUntil([&] { return Cached("/book/1/", "/book/1/5.html").has_value(); }));
 
-    for (const char* path : {"/book/1/", "/book/1/1.html", "/book/1/2.html", "/book/1/3.html"}) {
-        site.RemovePage(path);
+    site.RemovePage("/book/1/");
+    for (int i = 1; i <= 6; ++i) {
+        site.RemovePage("/book/1/" + std::to_string(i) + ".html");
     }
     const std::string failure = FailureMessage(site.Base() + "/book/1/");
     ReopenBook("/book/1/");
     EXPECT_EQ(Title(), QStringLiteral("第2章"));
-    EXPECT_EQ(reader->ChapterCount(), 3);
+    EXPECT_EQ(reader->ChapterCount(), 6);
     EXPECT_EQ(Status().toStdString(), failure + "；已打开书架中保存的目录");
     EXPECT_TRUE(OpenMessageBoxes().empty()) << "no box stands in the way of reading";
 
@@ -136,14 +86,18 @@ TEST_F(ReaderLibraryTest, WithTheSiteDownAShelfBookReadsFromTheLibrary) {
     Settle();
     EXPECT_EQ(ShownText(), QStringLiteral("\n第1章的正文。\n"));
 
-    // A chapter never read cannot be had: the site is named, and the chapter shown stays.
+    // A chapter neither read nor fetched ahead cannot be had: the site is named, and the
+    // chapter shown stays.
+    for (int i = 0; i < 4; ++i) {
+        Button("下一章")->click();
+        Settle();
+    }
+    ASSERT_EQ(Title(), QStringLiteral("第5章"));
     Button("下一章")->click();
-    Settle();
-    Button("下一章")->click();
-    ExpectNotice(FailureMessage(site.Base() + "/book/1/3.html").c_str(), "信息：",
+    ExpectNotice(FailureMessage(site.Base() + "/book/1/6.html").c_str(), "信息：",
                  QMessageBox::Critical);
     Settle();
-    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    EXPECT_EQ(Title(), QStringLiteral("第5章"));
 }
 
 TEST_F(ReaderLibraryTest, NewChaptersOfAShelfBookAreCountedAndTheChapterReadStays) {
@@ -207,6 +161,30 @@ TEST_F(ReaderLibraryTest, ACachedChapterIsFetchedAgainOnlyOnRequest) {
     EXPECT_EQ(site.RequestCount("/book/1/1.html"), 3);
 }
 
+// The next chapters are fetched while a person reads; one already on its way when "下一章"
+// asks for it is joined, never asked for twice.
+TEST_F(ReaderLibraryTest, TheNextThreeChaptersAreFetchedAheadAndNeverTwice) {
+    ServeGbkBook(site, "/book/1/", NumberedChapters(6));
+    site.Hold("/book/1/2.html");
+    OpenAndSettle("/book/1/", "山中听雨");
+    ASSERT_TRUE(WaitUntil([&] { return site.RequestCount("/book/1/2.html") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Cached("/book/1/", "/book/1/4.html").has_value(); }));
+    EXPECT_EQ(site.RequestCount("/book/1/5.html"), 0) << "three ahead, no more";
+
+    Button("下一章")->click();
+    site.Release();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第2章"));
+    ASSERT_TRUE(WaitUntil([&] { return Cached("/book/1/", "/book/1/5.html").has_value(); }));
+    Button("下一章")->click();
+    Settle();
+    EXPECT_EQ(Title(), QStringLiteral("第3章"));
+    ASSERT_TRUE(WaitUntil([&] { return Cached("/book/1/", "/book/1/6.html").has_value(); }));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(site.RequestCount("/book/1/" + std::to_string(i) + ".html"), 1) << i;
+    }
+}
+
 TEST_F(ReaderLibraryTest, EveryChapterPackedIsCached) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(3));
     OpenAndSettle("/book/1/", "山中听雨");
@@ -221,33 +199,35 @@ TEST_F(ReaderLibraryTest, EveryChapterPackedIsCached) {
 }
 
 TEST_F(ReaderLibraryTest, CacheAllDownloadsWhatTheCacheLacksAndCountsWhatCannotBeHad) {
-    ServeGbkBook(site, "/book/1/", NumberedChapters(6));
-    site.RemovePage("/book/1/4.html");
+    ServeGbkBook(site, "/book/1/", NumberedChapters(8));
+    site.RemovePage("/book/1/6.html");
     OpenAndSettle("/book/1/", "山中听雨");
+    // Chapters 2 to 4 are fetched ahead of the reading.
+    ASSERT_TRUE(WaitUntil([&] { return Cached("/book/1/", "/book/1/4.html").has_value(); }));
     Button("全部缓存")->click();
     EXPECT_FALSE(Button("打包")->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return !reader->IsCaching(); }, 10000));
     Settle();
-    EXPECT_EQ(Status(), QStringLiteral("缓存完成：4 章（1 章未能下载）"));
+    EXPECT_EQ(Status(), QStringLiteral("缓存完成：3 章（1 章未能下载）"));
     EXPECT_TRUE(Button("打包")->isEnabled());
     EXPECT_TRUE(Button("全部缓存")->isEnabled());
     EXPECT_EQ(Title(), QStringLiteral("第1章")) << "the chapter read stays";
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 8; ++i) {
         const std::string link = "/book/1/" + std::to_string(i) + ".html";
         EXPECT_EQ(site.RequestCount(link), 1) << link;
-        EXPECT_EQ(Cached("/book/1/", link).has_value(), i != 4) << link;
+        EXPECT_EQ(Cached("/book/1/", link).has_value(), i != 6) << link;
     }
 
     // Again: only the chapter still missing is asked for.
-    site.SetPage("/book/1/4.html",
-                 Gbk("<html><div id=\"content\"><p>第4章的正文。</p></div></html>"));
+    site.SetPage("/book/1/6.html",
+                 Gbk("<html><div id=\"content\"><p>第6章的正文。</p></div></html>"));
     Button("全部缓存")->click();
     ASSERT_TRUE(WaitUntil([&] { return !reader->IsCaching(); }, 10000));
     Settle();
     EXPECT_EQ(Status(), QStringLiteral("缓存完成：1 章"));
-    EXPECT_EQ(site.RequestCount("/book/1/4.html"), 2);
-    EXPECT_EQ(site.RequestCount("/book/1/5.html"), 1);
-    EXPECT_EQ(Cached("/book/1/", "/book/1/4.html"), Gbk("\r\n第4章的正文。\r\n"));
+    EXPECT_EQ(site.RequestCount("/book/1/6.html"), 2);
+    EXPECT_EQ(site.RequestCount("/book/1/7.html"), 1);
+    EXPECT_EQ(Cached("/book/1/", "/book/1/6.html"), Gbk("\r\n第6章的正文。\r\n"));
 }
 
 TEST_F(ReaderLibraryTest, CacheAllPausesWhenTheSiteKeepsFailingAndStopsWhenToldSo) {
@@ -292,6 +272,7 @@ TEST_F(ReaderLibraryTest, AWriteTheLibraryRefusesIsToldAndTheChapterStaysOnScree
         << Status().toStdString();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    Settle();
     EXPECT_EQ(Title(), QStringLiteral("第2章"));
     EXPECT_EQ(ShownText(), QStringLiteral("\n第2章的正文。\n"));
 }

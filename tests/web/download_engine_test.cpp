@@ -294,6 +294,43 @@ TEST(DownloadEngineTest, AnAddressAskedForAgainIsFetchedOnce) {
     EXPECT_EQ(server.Count("/1.html"), 1);
 }
 
+// A reader that looks in its cache a moment before the page it missed there arrives asks for it
+// again: the page that just came answers; a person asking afresh gets it fetched anew.
+TEST(DownloadEngineTest, APageThatJustCameAnswersAgainUnlessAskedAfresh) {
+    CountingServer server([](const std::string&, int timesAsked) {
+        return Page("take " + std::to_string(timesAsked));
+    });
+    Answers answers;
+    DownloadEngine engine(FastPolicy());
+    engine.Want(server.Url("/1.html"), DownloadPriority::kQueued, answers.For("ahead"));
+    ASSERT_TRUE(answers.WaitFor(1));
+    engine.Want(server.Url("/1.html"), DownloadPriority::kUrgent, answers.For("read"));
+    ASSERT_TRUE(answers.WaitFor(2));
+    engine.Want(server.Url("/1.html"), DownloadPriority::kAfresh, answers.For("refresh"));
+    ASSERT_TRUE(answers.WaitFor(3));
+    EXPECT_EQ(answers.Of("ahead").front().page, "take 1");
+    EXPECT_EQ(answers.Of("read").front().page, "take 1");
+    EXPECT_EQ(answers.Of("refresh").front().page, "take 2");
+    EXPECT_EQ(server.Count("/1.html"), 2);
+}
+
+// A person waiting for a page hears of a failure at once, a request to slow down included; the
+// host still slows down for the pages queued behind.
+TEST(DownloadEngineTest, AnUrgentPageIsTriedOnce) {
+    for (const char* status : {"HTTP/1.1 500 Internal Server Error", "HTTP/1.1 503 Busy"}) {
+        SCOPED_TRACE(status);
+        CountingServer server([status](const std::string&, int) {
+            return Response(status, {"Retry-After: 1"}, "no");
+        });
+        Answers answers;
+        DownloadEngine engine(FastPolicy());
+        engine.Want(server.Url("/1.html"), DownloadPriority::kUrgent, answers.For("read"));
+        ASSERT_TRUE(answers.WaitFor(1));
+        EXPECT_TRUE(answers.Of("read").front().failure.Failed());
+        EXPECT_EQ(server.Count("/1.html"), 1);
+    }
+}
+
 TEST(DownloadEngineTest, AnUrgentPageGoesBeforeTheQueuedOnes) {
     CountingServer server([](const std::string& path, int) { return Page(path); }, 50ms);
     DownloadPolicy policy = FastPolicy();
