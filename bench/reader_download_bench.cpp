@@ -35,6 +35,7 @@
 #include "reader/book_file.h"
 #include "reader/chapter_index.h"
 #include "reader/reader_window.h"
+#include "reader/reading_library.h"
 #include "runtime/gui_runtime.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
@@ -258,6 +259,12 @@ void BM_PackingPeakMemory(benchmark::State& state) {
         return;
     }
     const QString path = moying::BookFilePath(desktop, moying::ToQString(book.title));
+    // On the shelf, as opening it from its index page puts it, the cache keeps its chapters.
+    moying::StoredIndex shelved{book.title, {}, book.siteName, {}};
+    for (const moying::BookChapter& chapter : book.chapters) {
+        shelved.chapters.push_back({chapter.name, chapter.link});
+    }
+    moying::RememberIndex(library.get(), shelved, book.indexAddress, nullptr, nullptr);
     reader.ShowBook(book.title, book.siteName);
     SecondsUntilShown(reader, 0, [&] { reader.SetBookChapters(std::move(book)); });
     SettleWorkers();
