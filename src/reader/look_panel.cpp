@@ -1,7 +1,9 @@
 #include "reader/look_panel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -100,6 +102,16 @@ void LookPanel::ShowLook(const ReadingLook& look, int typeSize) {
     paragraphSpacing_->setValue(look.paragraphSpacing);
     margin_->setValue(look.margin);
     lineLength_->setValue(look.lineLength);
+}
+
+void LookPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        for (QComboBox* choices : {theme_, font_}) {
+            choices->view()->setPalette(palette());
+            choices->view()->window()->setPalette(palette());
+        }
+    }
 }
 
 void LookPanel::TellLook() {

@@ -26,6 +26,10 @@ signals:
     // A control was changed: the look it makes.
     void lookChosen(const ReadingLook& look);
 
+protected:
+    // The lists the choices drop down are windows of their own: they take the panel's colours.
+    void changeEvent(QEvent* event) override;
+
 private:
     void TellLook();
 
