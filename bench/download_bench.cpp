@@ -204,6 +204,22 @@ void ReportTarget(benchmark::State& state, double ratio, double target) {
     state.SetLabel(held ? "target held" : "target MISSED");
 }
 
+// The chapters of the book at a fresh slow site, or nothing once the benchmark is skipped
+// because the book or the site could not be had.
+std::optional<std::vector<moying::PackChapter>> ChaptersOrSkip(benchmark::State& state,
+                                                               const DemoSiteProcess& site) {
+    const Download& download = TheDownload();
+    if (!download.error.empty()) {
+        state.SkipWithError(download.error.c_str());
+        return std::nullopt;
+    }
+    if (site.Base().empty()) {
+        state.SkipWithError("the demo site did not start");
+        return std::nullopt;
+    }
+    return ChaptersAt(site.Base(), download);
+}
+
 // The 2-connection download's time in this run, for the sequential packing's ratio.
 std::optional<double>& TwoConnectionSeconds() {
     static std::optional<double> seconds;
@@ -211,17 +227,12 @@ std::optional<double>& TwoConnectionSeconds() {
 }
 
 void BM_Engine(benchmark::State& state, int connections) {
-    const Download& download = TheDownload();
-    if (!download.error.empty()) {
-        state.SkipWithError(download.error.c_str());
-        return;
-    }
     DemoSiteProcess site = SlowSite();
-    if (site.Base().empty()) {
-        state.SkipWithError("the demo site did not start");
+    const std::optional<std::vector<moying::PackChapter>> found = ChaptersOrSkip(state, site);
+    if (!found) {
         return;
     }
-    const std::vector<moying::PackChapter> chapters = ChaptersAt(site.Base(), download);
+    const std::vector<moying::PackChapter>& chapters = *found;
     Downloaded result;
     for (auto _ : state) {
         result = DownloadWithEngine(chapters, connections);
@@ -250,17 +261,12 @@ void BM_Engine4Connections(benchmark::State& state) {
 BENCHMARK(BM_Engine4Connections)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_SequentialPacking(benchmark::State& state) {
-    const Download& download = TheDownload();
-    if (!download.error.empty()) {
-        state.SkipWithError(download.error.c_str());
-        return;
-    }
     DemoSiteProcess site = SlowSite();
-    if (site.Base().empty()) {
-        state.SkipWithError("the demo site did not start");
+    const std::optional<std::vector<moying::PackChapter>> found = ChaptersOrSkip(state, site);
+    if (!found) {
         return;
     }
-    const std::vector<moying::PackChapter> chapters = ChaptersAt(site.Base(), download);
+    const std::vector<moying::PackChapter>& chapters = *found;
     double seconds = 0;
     moying::PackedBook book;
     for (auto _ : state) {

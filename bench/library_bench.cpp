@@ -37,12 +37,17 @@
 #include "reader/pack_book.h"
 #include "reader/reader_window.h"
 #include "reader/reading_library.h"
+#include "reader_timing.h"
 #include "runtime/gui_runtime.h"
 #include "runtime/worker.h"
 #include "state/globals.h"
 #include "text/code_page.h"
 
 namespace {
+
+using moying::bench::RunUntil;
+using moying::bench::SecondsUntilShown;
+using moying::bench::SettleWorkers;
 
 using Clock = std::chrono::steady_clock;
 using moying::ReaderWindow;
@@ -126,36 +131,6 @@ void StartGui() {
     static char name[] = "library_bench";
     static char* argv[] = {name, nullptr};
     static moying::GuiRuntime runtime(1, argv);
-}
-
-// Runs the GUI thread's events until done holds. The ticks wake the loop for conditions that
-// other threads make true without posting an event.
-void RunUntil(const std::function<bool()>& done) {
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
-
-void SettleWorkers() {
-    RunUntil([] { return moying::RunningWorkerCount() == 0; });
-}
-
-// Seconds from start until the reader has shown chapter in full.
-double SecondsUntilShown(ReaderWindow& reader, int chapter, const std::function<void()>& start) {
-    std::optional<Clock::time_point> shownAt;
-    const auto connection =
-        QObject::connect(&reader, &ReaderWindow::chapterShown, &reader, [&](int shown) {
-            if (shown == chapter && !shownAt) {
-                shownAt = Clock::now();
-            }
-        });
-    const Clock::time_point begin = Clock::now();
-    start();
-    RunUntil([&] { return shownAt.has_value(); });
-    QObject::disconnect(connection);
-    return std::chrono::duration<double>(*shownAt - begin).count();
 }
 
 double CpuSeconds(clockid_t clock) {

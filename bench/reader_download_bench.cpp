@@ -36,6 +36,7 @@
 #include "reader/chapter_index.h"
 #include "reader/reader_window.h"
 #include "reader/reading_library.h"
+#include "reader_timing.h"
 #include "runtime/gui_runtime.h"
 #include "runtime/qt_text.h"
 #include "runtime/worker.h"
@@ -45,6 +46,10 @@
 #include "web/web_fetch.h"
 
 namespace {
+
+using moying::bench::RunUntil;
+using moying::bench::SecondsUntilShown;
+using moying::bench::SettleWorkers;
 
 using Clock = std::chrono::steady_clock;
 using moying::ReaderWindow;
@@ -67,23 +72,9 @@ QString StartGui() {
     return desktop;
 }
 
-// Runs the GUI thread's events until done holds. The ticks wake the loop for conditions that
-// other threads make true without posting an event.
-void RunUntil(const std::function<bool()>& done) {
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
-
 void RunFor(std::chrono::milliseconds span) {
     const Clock::time_point until = Clock::now() + span;
     RunUntil([&] { return Clock::now() >= until; });
-}
-
-void SettleWorkers() {
-    RunUntil([] { return moying::RunningWorkerCount() == 0; });
 }
 
 // A library of its own in a temporary folder, served by its store worker: what the reader
@@ -127,22 +118,6 @@ Result OffGuiThread(const std::function<Result()>& work) {
     Result result;
     std::thread([&] { result = work(); }).join();
     return result;
-}
-
-// Seconds from start until the reader has shown chapter in full.
-double SecondsUntilShown(ReaderWindow& reader, int chapter, const std::function<void()>& start) {
-    std::optional<Clock::time_point> shownAt;
-    const auto connection =
-        QObject::connect(&reader, &ReaderWindow::chapterShown, &reader, [&](int shown) {
-            if (shown == chapter && !shownAt) {
-                shownAt = Clock::now();
-            }
-        });
-    const Clock::time_point begin = Clock::now();
-    start();
-    RunUntil([&] { return shownAt.has_value(); });
-    QObject::disconnect(connection);
-    return std::chrono::duration<double>(*shownAt - begin).count();
 }
 
 QPushButton* Button(ReaderWindow& reader, const char* captionUtf8) {
