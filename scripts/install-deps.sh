@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libssl-dev openssl
   libsqlite3-dev
+  libzip-dev epubcheck
 )
 
 missing=()
