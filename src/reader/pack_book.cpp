@@ -64,6 +64,37 @@ private:
     std::vector<std::optional<Text>> texts_;
 };
 
+// A packed block as the text box shows it. The box keeps and lays out every paragraph at a cost
+// of its own, which for a whole book of one paragraph per line is many times the book's text:
+// here line breaks become line separators, and a paragraph ends only at the chapter's end or
+// once it is long enough (a paragraph is laid out whole, so a huge one would be slow to show).
+// It looks the same and reads back the same, a line separator being a line break in the box's
+// plain text too.
+QString BlockForTextBox(const Text& block) {
+    constexpr qsizetype kLongParagraph = 4000;
+    const QString text = ToQString(block);
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype paragraphStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            shown += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+        if (i + 1 == text.size() || shown.size() - paragraphStart >= kLongParagraph) {
+            shown += u'\n';
+            paragraphStart = shown.size();
+        } else {
+            shown += QChar(QChar::LineSeparator);
+        }
+    }
+    return shown;
+}
+
 // Shows blocks in the reader a few times a second (one GUI step per chapter would cost more
 // than the chapter), a huge text in pieces as a chapter that is read goes.
 class PackShowing {
@@ -71,7 +102,7 @@ public:
     explicit PackShowing(const GuiRef<ReaderWindow>& reader) : reader_(reader) {}
     // False once the reader is gone or the program ends.
     bool Add(const Text& block, const Text& name, int done, bool last) {
-        pending_ += ToQString(block);
+        pending_ += BlockForTextBox(block);
         const Clock::time_point now = Clock::now();
         if (now - shown_ < kShowEvery && !last) {
             return true;
