@@ -156,6 +156,7 @@ char32_t WidePair(const GbkTable& table, std::size_t index) {
     return 0;
 }
 
+// Writes decoded units into a buffer sized beforehand, noting for each the bytes it stands for.
 class Output {
 public:
     Output(char16_t* units, UnitSources* sources) : units_(units), sources_(sources) {}
