@@ -30,7 +30,8 @@ inline std::string_view UpToZero(const Text& text) {
 // cut, replacement and decoder keeps to it.
 // - A byte below 0x80 is a unit of its own. A byte of 0x80 or above leads a two-byte unit
 //   with the byte after it, whatever that byte is; as the very last byte it is a unit alone.
-//   Matches begin and end only at unit boundaries.
+//   Matches begin and end only at unit boundaries. A GB18030 four-byte character is two such
+//   units, so a match may begin at its second pair as at any pair.
 // - Decoding reads the same units: a two-byte unit that is a GBK character is that character,
 //   and one that GBK lacks but GB18030 has (the euro sign A2 E3 among them) is GB18030's
 //   character. A GB18030 four-byte character (lead 0x81-0xFE, digit, lead 0x81-0xFE, digit)
@@ -41,7 +42,8 @@ inline std::string_view UpToZero(const Text& text) {
 //   lead alone at the end is one U+FFFD. So 0x80 is never the euro sign, and a high byte after
 //   a bad lead is never read afresh as a lead.
 // - Encoding writes GBK's bytes for what GBK holds and GB18030's for everything else, never a
-//   lone 0x80: the euro sign becomes A2 E3.
+//   lone 0x80: the euro sign becomes A2 E3. Only a lone surrogate and U+FFFD (a mark for bytes
+//   that were no character, not text) become "?".
 constexpr bool IsLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
