@@ -9,6 +9,7 @@
 #include "text/decode_escapes.h"
 #include "text/find_text.h"
 #include "text/replace_many.h"
+#include "text/text_primitives.h"
 
 namespace moying {
 namespace {
@@ -117,6 +118,35 @@ void BM_DecodeEscapesReply(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
 }
 BENCHMARK(BM_DecodeEscapesReply);
+
+// The chapter page read into UTF-16 units, as the text box and the regex engine take it. With
+// argument 1 every paragraph also holds characters GBK lacks, read from GB18030 bytes: two
+// of four bytes (one beyond the basic plane) and one of two.
+void BM_ReadChapterAsUnits(benchmark::State& state) {
+    Text page = ChapterPage();
+    if (state.range(0) != 0) {
+        page = ReplaceAll(page, "</p>", Utf8ToGbk("㐀𪚥€</p>"));
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GbkToU16(page));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ReadChapterAsUnits)->Arg(0)->Arg(1);
+
+// The same units written back into the program's text, as a control's text is read.
+void BM_WriteChapterFromUnits(benchmark::State& state) {
+    Text page = ChapterPage();
+    if (state.range(0) != 0) {
+        page = ReplaceAll(page, "</p>", Utf8ToGbk("㐀𪚥€</p>"));
+    }
+    const std::u16string units = GbkToU16(page);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(U16ToGbk(units));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_WriteChapterFromUnits)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace moying

@@ -220,6 +220,9 @@ std::vector<DemoBook> BuildCatalog() {
     books.push_back({4, "shanjuxiaozha", "山居小札", "林晚舟", "散文", "完本", "24-11-09",
                      "晨雾、竹笋、柿子与火塘：山居四则。", PageCharset::kGbk,
                      ParseChapters(MountainNotesText()), 0});
+    books.push_back({5, "yixianglaixin", "异乡来信", "周小满", "都市", "完本", "25-08-30",
+                     "一个港口邮局，一年的海外来信，一个都不能丢的名字。", PageCharset::kUtf8,
+                     ParseChapters(LettersFromAfarText()), 0});
 
     for (DemoBook& book : books) {
         for (size_t i = 0; i < book.chapters.size(); ++i) {

@@ -57,8 +57,9 @@ std::string CleanedContent(const DemoChapter& chapter);
 // The word count the search page shows: thousands of characters, rounded up, then "K".
 std::string WordCount(const DemoBook& book);
 
-// The GBK bytes that packing book id must write: for each chapter in order, its name, CR LF
-// CR LF, its cleaned content, CR LF CR LF. Empty for an unknown id.
+// The bytes that packing book id must write: for each chapter in order, its name, CR LF CR LF,
+// its cleaned content, CR LF CR LF; GBK, with GB18030's bytes for any character GBK lacks.
+// Empty for an unknown id.
 std::string ExpectedPackedBook(int id);
 
 // Chinese numerals for 1 to 9999 ("一", "十二", "一百零五", "三千二百一十"); decimal digits

@@ -1,9 +1,10 @@
 // The hand-written books of the demo site, in UTF-8, written for this project.
 //
 // Format: a line "# NAME" starts a chapter; blank lines separate paragraphs; the lines of one
-// paragraph are served joined by line breaks. Every character must exist in GBK, and no text
-// may hold "<", ">", "&", a double quote, the word that leads the chapter list of an index
-// page, or the three letters the reader's cleanup removes.
+// paragraph are served joined by line breaks. Every character must exist in GBK, except in the
+// letters book, whose text holds on purpose characters only GB18030 carries; no text may hold
+// "<", ">", "&", a double quote, the word that leads the chapter list of an index page, or the
+// three letters the reader's cleanup removes.
 #include "demo/book_texts.h"
 
 namespace moying::demo {
@@ -277,6 +278,43 @@ std::string_view StarTravellerText() {
 她什么也没听见，却又好像听见了一切。
 “青鸟号，准许入港。”塔台的声音依旧懒洋洋的。
 林遥笑了，推动操纵杆，朝着月港的灯火飞去。
+)";
+}
+
+std::string_view LettersFromAfarText() {
+    return R"(# 第一章 祖父的名字
+港口小镇的邮局里，林小满负责分拣寄往海外的信件。她最怕的是电脑上的问号：只要名字里有一个生僻字，打印出来的信封上就只剩一个“?”。
+
+祖父的名字叫林𪚥，那个字由四条龙叠在一起，念作“哲”。祖父常说，名字是一家人的根，少了一笔都不行。
+小满的表妹叫林㐀，户口本上的字也是托人专门造的。
+
+从那以后，小满认定：一封信可以慢，但一个字都不能丢。
+
+# 第二章 서울来的信
+秋天，邮局收到一封从首尔寄来的信，信封上写着서울和一个陌生的名字：김민지。
+
+信的开头是一句안녕하세요，后面夹着几行笨拙的中文。写信的女孩说，她在旧书摊上买到一本写着小镇地址的诗集，想问问诗里的那座灯塔还在不在。
+
+小满把回信写了三遍，最后在结尾也学着写了一句감사합니다。
+
+# 第三章 巴黎的明信片
+冬天来了一张明信片，寄信人是巴黎的François。他说塞纳河边的一杯咖啡要 3.50 €，比他去年来小镇时喝的茶贵了十倍。
+
+明信片的背面还签着两个朋友的名字：斯德哥尔摩的Björn，和总在画画的Zoë。
+
+小满把这张明信片贴在邮局的墙上，来往的人都要凑过去看一看那几个带点的字母。
+
+# 第四章 一个笑脸
+春天，김민지又发来一条短信，只有一个笑脸😀，和一张灯塔的照片。
+
+小满想起史书里读过的南汉皇帝刘䶮，那个䶮字也是他给自己造的，意思是飞龙在天。她忽然觉得，每一个难写的字背后，都站着一个不肯被忘记的人。
+
+镇上新开的饭馆叫𠮷祥居，老板坚持招牌上的吉字要写成土字头。
+
+# 第五章 回信
+夏天，小满把这一年的信件整理成册。从林𪚥到김민지，从François到Zoë，每一个名字都原原本本地留在纸上。
+
+她在扉页写下：天下的字，一个𠀀也不能少。
 )";
 }
 

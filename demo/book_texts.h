@@ -11,5 +11,7 @@ std::string_view MountainRainText();
 std::string_view MountainNotesText();
 // 《星河旅人》, eight chapters.
 std::string_view StarTravellerText();
+// 《异乡来信》, five chapters, with characters GBK lacks (GB18030 carries them).
+std::string_view LettersFromAfarText();
 
 }  // namespace moying::demo

@@ -89,19 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Text text = input.Rest();
             moying::GbkToUtf8(text);
             moying::Utf8ToGbk(text);
-            // GBK read by table must read as the converter reads each unit alone, with the
-            // units that stand for two bytes marked alike, and so must the charset conversion.
+            // The program's text read by table must read as the converters read each unit (and
+            // each four-byte character) alone, with the units that stand for more than one
+            // byte marked alike, and so must the charset conversion.
             const moying::test::UnitDecoding expected = moying::test::DecodeUnitByUnit(text);
-            std::vector<std::uint64_t> twoByteUnits;
-            const std::u16string units = moying::GbkToU16(text, twoByteUnits);
+            moying::UnitSources sources;
+            const std::u16string units = moying::GbkToU16(text, sources);
             if (units != expected.units) {
                 __builtin_trap();
             }
+            std::size_t bytes = 0;
             for (std::size_t i = 0; i < units.size(); ++i) {
-                if (((twoByteUnits[i / 64] >> (i % 64)) & 1) != expected.twoBytes[i]) {
+                if (sources.BytesOf(i) != static_cast<std::size_t>(expected.bytes[i])) {
                     __builtin_trap();
                 }
+                bytes += sources.BytesOf(i);
             }
+            if (bytes != text.size() ||
+                units.size() + sources.ExtraBytes(0, units.size()) != bytes) {
+                __builtin_trap();
+            }
+            moying::HoldsBeyondGbk(text);
             std::string converted;
             moying::ConvertCharset(text, "CP936", "UTF-16LE", converted);
             if (converted.size() != 2 * units.size() ||

@@ -50,7 +50,8 @@ int DigitValue(char c, bool hex) {
     return -1;
 }
 
-// The GBK bytes of a code point, or nothing when GBK does not hold it.
+// The program-text bytes of a code point (GB18030's where GBK lacks it), or nothing for what
+// no text holds: a surrogate, U+FFFD, a number past the last code point.
 std::optional<Text> GbkOf(std::uint32_t codePoint) {
     if (codePoint == 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
         codePoint > kLastCodePoint) {
@@ -63,7 +64,7 @@ std::optional<Text> GbkOf(std::uint32_t codePoint) {
     } else {
         units += static_cast<char16_t>(codePoint);
     }
-    // The encoder writes "?" for what GBK lacks.
+    // The encoder writes "?" for what it cannot hold.
     Text gbk = U16ToGbk(units);
     if (gbk.empty() || (gbk == "?" && codePoint != '?')) {
         return std::nullopt;

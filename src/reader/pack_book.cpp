@@ -34,14 +34,19 @@ constexpr size_t kChaptersPerRead = 200;
 
 constexpr std::string_view kSeparator = "\r\n\r\n";
 
-// What the status bar says once the book is written, or could not be.
-QString CompletionText(const QString& path, bool written, const QString& error, int missing) {
+// What the status bar says once the book is written, or could not be. A book with characters
+// GBK lacks is the same bytes, which are GB18030 then; the person is told which to open it as.
+QString CompletionText(const QString& path, bool written, const QString& error, int missing,
+                       bool beyondGbk = false) {
     if (!written) {
         return Caption("保存失败：") + path + Caption("（") + error + Caption("）");
     }
     QString text = Caption("下载完成，请到桌面查看：") + path;
     if (missing > 0) {
         text += Caption("（") + QString::number(missing) + Caption(" 章未能下载）");
+    }
+    if (beyondGbk) {
+        text += Caption("（书中有 GBK 以外的字，按 GB18030 保存）");
     }
     return text;
 }
@@ -305,7 +310,7 @@ void RunPackBook(const PackJob& job) {
     }
     QString error;
     const bool written = SaveBook(path, bytes, &error);
-    const QString status = CompletionText(path, written, error, 0);
+    const QString status = CompletionText(path, written, error, 0, HoldsBeyondGbk(bytes));
     reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 

@@ -1,5 +1,6 @@
-// The one crossing between the program's GBK text and Qt's strings, used where a control is
-// read or written.
+// The one crossing between the program's text (GBK, GB18030 beyond it) and Qt's strings, used
+// where a control is read or written. Neither way loses a character: what GBK lacks crosses
+// as GB18030, a character beyond the basic plane as a surrogate pair.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@ namespace moying {
 // The text up to its first zero byte, as a Qt string.
 QString ToQString(const Text& text);
 
+// A lone surrogate in text becomes "?".
 Text ToText(const QString& text);
 
 // A caption written in the program's source (UTF-8), as the controls show it.

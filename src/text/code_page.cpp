@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "text/gbk_decoder.h"
+#include "text/gbk_encoder.h"
 
 namespace moying {
 namespace {
@@ -39,9 +40,10 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// True for the names iconv gives code page 936.
+// True for the names iconv gives code page 936 and GB18030: text in either is the program's
+// own text, read and written by its own rule.
 bool NamesGbk(const char* charset) {
-    for (const char* name : {"CP936", "GBK", "MS936", "WINDOWS-936"}) {
+    for (const char* name : {"CP936", "GBK", "MS936", "WINDOWS-936", "GB18030"}) {
         if (strcasecmp(charset, name) == 0) {
             return true;
         }
@@ -49,8 +51,8 @@ bool NamesGbk(const char* charset) {
     return false;
 }
 
-// Decodes input into UTF-16 units; each byte iconv rejects becomes U+FFFD. GBK is read in the
-// units of IsLeadByte (text.h).
+// Decodes input into UTF-16 units; each byte iconv rejects becomes U+FFFD. GBK and GB18030
+// are read in the units of IsLeadByte (text.h).
 bool DecodeToU16(std::string_view input, const char* fromCharset, std::u16string& out) {
     if (NamesGbk(fromCharset)) {
         return DecodeGbk(input, out);
@@ -89,21 +91,20 @@ bool DecodeToU16(std::string_view input, const char* fromCharset, std::u16string
     return true;
 }
 
-// Encodes UTF-16 units into toCharset; each character it cannot hold becomes "?".
+// Encodes UTF-16 units into toCharset; each character it cannot hold becomes "?". GBK and
+// GB18030 are written as the program's own text (gbk_encoder.h).
 bool EncodeFromU16(std::u16string_view units, const char* toCharset, std::string& out) {
+    if (NamesGbk(toCharset)) {
+        out.clear();
+        return EncodeGbk(units, out);
+    }
     Iconv cd(toCharset, "UTF-16LE");
     if (!cd.ok()) {
         return false;
     }
-    // iconv writes the euro sign as the lone byte 0x80, which GBK text reads as a lead byte:
-    // it goes in as U+FFFD, which GBK lacks, to become "?" as every such character does.
-    const bool gbk = NamesGbk(toCharset);
     std::string input;
     input.reserve(units.size() * 2);
     for (char16_t unit : units) {
-        if (gbk && unit == u'\u20AC') {
-            unit = kReplacementCharacter;
-        }
         input.push_back(static_cast<char>(unit & 0xFF));
         input.push_back(static_cast<char>(unit >> 8));
     }
@@ -254,10 +255,10 @@ std::u16string GbkToU16(std::string_view gbk) {
     return units;
 }
 
-std::u16string GbkToU16(std::string_view gbk, std::vector<std::uint64_t>& twoByteUnits) {
+std::u16string GbkToU16(std::string_view gbk, UnitSources& sources) {
     std::u16string units;
-    if (!DecodeGbk(gbk, units, &twoByteUnits)) {
-        twoByteUnits.assign(1, 0);
+    if (!DecodeGbk(gbk, units, &sources)) {
+        sources = UnitSources{{0}, {}};
     }
     return units;
 }

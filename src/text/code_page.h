@@ -1,8 +1,12 @@
-// Conversions between GBK text, UTF-8 and UTF-16.
+// Conversions between the program's text (GBK, with GB18030 for what GBK lacks), UTF-8 and
+// UTF-16.
 //
-// Invalid input bytes become U+FFFD (GBK is read by the rule beside IsLeadByte in
-// text.h); characters that the target code page cannot hold become "?". No conversion ever fails as
-// a whole for bad data: only an unknown code page gives an empty result.
+// Invalid input bytes become U+FFFD (the program's text is read by the rule beside IsLeadByte
+// in text.h); characters that the target code page cannot hold become "?". Into the program's
+// text (code page 936, or any name of GBK or GB18030) each character GBK holds is written as
+// its GBK bytes and every other one as its GB18030 bytes, so only a lone surrogate and U+FFFD
+// become "?" there. No conversion ever fails as a whole for bad data: only an unknown code
+// page gives an empty result.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "text/unit_sources.h"
 
 namespace moying {
 
@@ -39,8 +44,8 @@ Text Utf16BytesToText(const Bytes& utf16);
 // Helpers for code that works on whole strings of code units.
 Text Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToU16(std::string_view gbk);
-// The same, also marking in twoByteUnits (bit i of word i / 64) each unit read from two bytes.
-std::u16string GbkToU16(std::string_view gbk, std::vector<std::uint64_t>& twoByteUnits);
+// The same, also noting in sources the units that stand for more than one byte.
+std::u16string GbkToU16(std::string_view gbk, UnitSources& sources);
 Text U16ToGbk(std::u16string_view utf16);
 std::string U16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToU16(std::string_view utf8);
@@ -49,6 +54,11 @@ std::u16string Utf8ToU16(std::string_view utf8);
 // Answers false (and leaves out untouched) when iconv knows either name not.
 bool ConvertCharset(std::string_view input, const char* fromCharset, const char* toCharset,
                     std::string& out);
+
+// True when text holds a character GBK cannot hold, which only GB18030 bytes can carry: a
+// GB18030 pair that is no GBK character (the euro sign among them) or a four-byte character.
+// Bytes that are no character at all do not count.
+bool HoldsBeyondGbk(std::string_view text);
 
 // The iconv name of a Windows code page number, or nullptr when it has none here.
 const char* CodePageCharset(int codePage);

@@ -19,53 +19,27 @@ namespace {
 
 constexpr int kNoPosition = -2;
 
-// Without a popcount instruction in the baseline, std::popcount becomes a library call; this
-// is the same count in a dozen inline operations.
-std::size_t BitCount(std::uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
-}
-
-// Turns unit offsets into byte offsets of the GBK text they were read from: a unit stands for
-// one byte, or two where its bit is set. Offsets asked one after another lie close together
-// (the groups of one match, then the next match), so each answer starts from the last one.
+// Turns unit offsets into byte offsets of the text they were read from. Offsets asked one after
+// another lie close together (the groups of one match, then the next match), so each answer
+// starts from the last one.
 class UnitToByte {
 public:
-    UnitToByte(const std::vector<std::uint64_t>& twoByteUnits, std::size_t units, std::size_t bytes)
-        : twoByte_(twoByteUnits), units_(units), bytes_(bytes) {}
+    UnitToByte(const UnitSources& sources, std::size_t units, std::size_t bytes)
+        : sources_(sources), units_(units), bytes_(bytes) {}
 
     std::size_t ByteOf(std::size_t unit) {
         unit = std::min(unit, units_);
         if (unit >= unit_) {
-            byte_ += (unit - unit_) + TwoByteUnits(unit_, unit);
+            byte_ += (unit - unit_) + sources_.ExtraBytes(unit_, unit);
         } else {
-            byte_ -= (unit_ - unit) + TwoByteUnits(unit, unit_);
+            byte_ -= (unit_ - unit) + sources_.ExtraBytes(unit, unit_);
         }
         unit_ = unit;
         return std::min(byte_, bytes_);
     }
 
 private:
-    // The number of two-byte units in [from, to).
-    std::size_t TwoByteUnits(std::size_t from, std::size_t to) const {
-        std::size_t count = 0;
-        while (from < to) {
-            const std::size_t word = from / 64;
-            const std::size_t bit = from % 64;
-            const std::size_t take = std::min<std::size_t>(64 - bit, to - from);
-            std::uint64_t bits = twoByte_[word] >> bit;
-            if (take < 64) {
-                bits &= (std::uint64_t{1} << take) - 1;
-            }
-            count += BitCount(bits);
-            from += take;
-        }
-        return count;
-    }
-
-    const std::vector<std::uint64_t>& twoByte_;
+    const UnitSources& sources_;
     std::size_t units_;
     std::size_t bytes_;
     std::size_t unit_ = 0;
@@ -136,12 +110,12 @@ bool RegexObject::Search(const Text& pattern, const Text& subject, bool caseSens
     auto state = std::make_shared<State>();
     state->pattern = UpToZero(expandQuoteMarker ? ExpandQuoteMarker(pattern) : pattern);
     const std::string_view subjectBytes = UpToZero(subject);
-    std::vector<std::uint64_t> twoByteUnits;
-    const std::u16string subjectUnits = GbkToU16(subjectBytes, twoByteUnits);
+    UnitSources sources;
+    const std::u16string subjectUnits = GbkToU16(subjectBytes, sources);
     std::optional<RegexMatches> found =
         FindRegexMatches(GbkToU16(state->pattern), subjectUnits,
-                         // GBK decodes to characters of the basic plane (U+FFFD for what is not
-                         // GBK), never to a surrogate.
+                         // The program's text decodes to whole characters (U+FFFD for what is
+                         // none): a surrogate only ever in a pair.
                          RegexOptions{.ignoreCase = !caseSensitive,
                                       .multiline = multiline,
                                       .global = global,
@@ -150,7 +124,7 @@ bool RegexObject::Search(const Text& pattern, const Text& subject, bool caseSens
         state->ran = true;
         state->subject = subjectBytes;
         state->matches = std::move(*found);
-        UnitToByte toByte(twoByteUnits, subjectUnits.size(), subjectBytes.size());
+        UnitToByte toByte(sources, subjectUnits.size(), subjectBytes.size());
         for (std::size_t& offset : state->matches.offsets) {
             if (offset != RegexMatches::kUnset) {
                 offset = toByte.ByteOf(offset);

@@ -16,11 +16,12 @@ std::string_view BodyText(const Bytes& body) {
     return {reinterpret_cast<const char*>(body.data()), body.size()};
 }
 
-// Names that browsers and the platform's converter read as code page 936 itself. iconv would
+// Names that browsers and the platform's converter read as code page 936 itself, and GB18030,
+// its superset: pages in them are read by the program's own rule for its text. iconv would
 // take "GB2312" as the narrower EUC-CN and turn every GBK-only character into "?".
 bool NamesCodePage936(const Text& charset) {
-    static constexpr std::string_view kNames[] = {"gbk",   "gb2312",      "x-gbk",  "cp936",
-                                                  "ms936", "windows-936", "euc-cn", "csgb2312"};
+    static constexpr std::string_view kNames[] = {
+        "gbk", "gb2312", "x-gbk", "cp936", "ms936", "windows-936", "euc-cn", "csgb2312", "gb18030"};
     for (std::string_view name : kNames) {
         if (charset.size() == name.size() && MatchesAt(charset, 0, name, true)) {
             return true;

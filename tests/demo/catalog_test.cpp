@@ -8,6 +8,7 @@
 #include "demo/book_catalog.h"
 #include "demo/demo_pages.h"
 #include "gbk.h"
+#include "text/code_page.h"
 
 namespace moying::demo {
 namespace {
@@ -40,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> TextsOf(const DemoBook& book) {
 
 TEST(DemoCatalog, HoldsASmallGbkBookAUtf8BookAndALongGbkBook) {
     const std::vector<DemoBook>& books = DemoBooks();
-    ASSERT_GE(books.size(), 3u);
+    ASSERT_EQ(books.size(), 5u);
     std::set<std::string> keys;
     for (size_t i = 0; i < books.size(); ++i) {
         const DemoBook& book = books[i];
@@ -72,7 +73,26 @@ TEST(DemoCatalog, HoldsASmallGbkBookAUtf8BookAndALongGbkBook) {
     EXPECT_EQ(books[2].chapters.back().name.rfind("第三千二百一十章 ", 0), 0u);
 }
 
-TEST(DemoCatalog, EveryTextIsGbkAndSafeInThePagesAndTheCleanup) {
+// Book 5 is served in UTF-8 with characters GBK lacks, one of each kind a page may bring; the
+// other books hold none, so their packed bytes are GBK.
+TEST(DemoCatalog, OnlyTheLettersBookHoldsCharactersGbkLacks) {
+    const DemoBook& letters = *FindDemoBook(5);
+    EXPECT_EQ(letters.charset, PageCharset::kUtf8);
+    EXPECT_EQ(letters.title, "异乡来信");
+    EXPECT_FALSE(HoldsBeyondGbk(Gbk(letters.title)));
+    std::string all;
+    for (const auto& [what, text] : TextsOf(letters)) {
+        all += text;
+    }
+    for (const char* kind : {"㐀", "𪚥", "😀", "ö", "서", "€"}) {
+        EXPECT_NE(all.find(kind), std::string::npos) << kind;
+    }
+    for (const DemoBook& book : DemoBooks()) {
+        EXPECT_EQ(HoldsBeyondGbk(ExpectedPackedBook(book.id)), book.id == 5) << book.title;
+    }
+}
+
+TEST(DemoCatalog, EveryTextSurvivesTheProgramsTextAndIsSafeInThePagesAndTheCleanup) {
     for (const DemoBook& book : DemoBooks()) {
         for (const auto& [what, text] : TextsOf(book)) {
             ASSERT_FALSE(text.empty()) << book.title << ": " << what;

@@ -128,6 +128,14 @@ TEST_F(DemoSite, SearchForATitleListsItsBookWithEveryColumn) {
     EXPECT_EQ(page.rfind("</html>\r\n"), page.size() - 9);
 }
 
+TEST_F(DemoSite, TheBookWithCharactersGbkLacksIsFoundByTitleAuthorAndKey) {
+    for (const std::string& keyword :
+         {Gbk("异乡来信"), Gbk("来信"), Gbk("周小满"), std::string("yixiang")}) {
+        EXPECT_EQ(ResultRowsOf(Fetch(kSearch + keyword)), ExpectedRows({5}, Localhost()))
+            << Utf8(keyword);
+    }
+}
+
 TEST_F(DemoSite, SearchForAnAuthorListsEachOfTheirBooks) {
     EXPECT_EQ(ResultRowsOf(Fetch(kSearch + Gbk("林晚舟"))), ExpectedRows({1, 4}, Localhost()));
     EXPECT_EQ(ResultRowsOf(Fetch(kSearch + Gbk("青石客"))), ExpectedRows({3}, Localhost()));

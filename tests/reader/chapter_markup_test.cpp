@@ -40,8 +40,9 @@ TEST(ChapterMarkup, DecodesLineBreaksAndCharacterReferences) {
          "&#0;&#xD800;&#xdfff;&#x110000;&#1114112;"},
         {"digits that would overflow", "&#99999999999999999999999;&#xFFFFFFFFFFFF0041;",
          "&#99999999999999999999999;&#xFFFFFFFFFFFF0041;"},
-        {"characters GBK lacks", "&#x20AC;&#8364;&#xE4;&#x1F600;",
-         "&#x20AC;&#8364;&#xE4;&#x1F600;"},
+        {"characters GBK lacks come as GB18030", "&#x20AC;&#8364;&#xE4;&#x1F600;",
+         "\xA2\xE3\xA2\xE3\x81\x30\x8A\x31\x94\x39\xFC\x36"},
+        {"a reference to the mark for what is no character stays", "&#xFFFD;", "&#xFFFD;"},
         {"not numeric references", "&#12288&#;&#x;&#x3000 ;&#-1;&# 65;&#xG;&#12a;",
          "&#12288&#;&#x;&#x3000 ;&#-1;&# 65;&#xG;&#12a;"},
         // Text without markup stays byte for byte.

@@ -453,11 +453,12 @@ TEST_F(ReaderTest, PagingKeysScrollTheTextOutsideTheChapterList) {
 
 TEST_F(ReaderTest, RelativeLinksAndUtf8PagesReadAsTheSiteMeantThem) {
     std::vector<TestChapter> chapters = NumberedChapters(2);
-    chapters[0].content = "<p>繁體與簡体，€ 和 ©</p>";  // € and © have no GBK form
+    // € and © have no GBK form, 𪚥 and 😀 are beyond the basic plane: GB18030 carries them.
+    chapters[0].content = "<p>繁體與簡体，€ 和 ©，𪚥😀</p>";
     ServeUtf8Book(site, "/utf8/", chapters);
     OpenAndSettle("/utf8/", "统一码");
     EXPECT_EQ(Utf8(List()->CellText(0, 1)), "第1章");
-    EXPECT_EQ(ShownText(), QStringLiteral("\n繁體與簡体，? 和 ?\n"));
+    EXPECT_EQ(ShownText(), QStringLiteral("\n繁體與簡体，€ 和 ©，𪚥😀\n"));
 
     ServeGbkBook(site, "/rel/", NumberedChapters(3), /*relativeLinks=*/true);
     OpenAndSettle("/rel/");

@@ -121,6 +121,13 @@ TEST(CharacterSearch, PlacesAByteSearchGetsWrong) {
          64 + 15},
         {"a long needle one byte short at the end", std::string(64, '\xB0') + "<font color=re",
          "<font color=red", false, CharacterSearch::npos},
+        // A GB18030 four-byte character steps as two pairs: its digits are trail bytes.
+        {"a needle after a four-byte character", "\x81\x39\xEE\x39<"s, "<"s, false, 4},
+        {"a digit inside a four-byte character",
+         "\x81\x39\xEE\x39"
+         "9"s,
+         "9"s, false, 4},
+        {"the four-byte character itself", "9\x95\x32\x82\x36"s, "\x95\x32\x82\x36"s, false, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CharacterSearch(c.text, c.needle, c.ignoreCase).Next(0), c.expected) << c.name;

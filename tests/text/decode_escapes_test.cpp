@@ -35,9 +35,9 @@ TEST(DecodeEscapes, UnicodeAndPercentEscapes) {
         {"%uXXXX", "%u4e2d", Gbk("中")},
         {"% without digits", "100% sure %zz %4", "100% sure %zz %4"},
         {"malformed \\u keeps its text", "\\u12G4", "%u12G4"},
-        {"a percent escape of a Latin-1 letter without a GBK form", "%E4", "?"},
+        {"a Latin-1 letter GBK lacks comes as GB18030", "%E4", "\x81\x30\x8A\x31"},
         {"a lone surrogate", "\\ud800x", "?x"},
-        {"a character outside the basic plane", "\\ud83d\\ude00", "?"},
+        {"a character outside the basic plane", "\\ud83d\\ude00", "\x94\x39\xFC\x36"},
         {"empty", "", ""},
     });
 }

@@ -334,9 +334,12 @@ TEST(JsonObjectTest, ChineseRoundTripsThroughGbk) {
                        R"("noGbk":"a\ud83d\ude00b","ctl":"\u0001\u2028"})");
     EXPECT_EQ(Utf8(json->GetText(Gbk("书名"))), "斗破苍穹");
     EXPECT_EQ(Utf8(json->GetText("escaped")), "书名");
-    EXPECT_EQ(json->GetText("noGbk"), "a?b");
+    // What GBK lacks comes as GB18030 and goes back out unchanged.
+    EXPECT_EQ(json->GetText("noGbk"),
+              "a\x94\x39\xFC\x36"
+              "b");
     EXPECT_EQ(Utf8(json->ToJson()),
-              R"({"书名":"斗破苍穹","作者":"天蚕土豆","escaped":"书名","noGbk":"a?b",)"
+              R"({"书名":"斗破苍穹","作者":"天蚕土豆","escaped":"书名","noGbk":"a😀b",)"
               R"("ctl":"\u0001\u2028"})");
     JsonObject again;
     ASSERT_TRUE(again.Parse(json->ToJson()));

@@ -531,6 +531,22 @@ TEST(RegexObject, PositionsAreByteOffsetsIntoTheGbkSubject) {
          1, 0, "\x80\xFF", 0},
         {"a mark and its ASCII trail", "^..", "\x80\x61\x62", 1, 0, "\x80\x61", 0},
         {"a lone 0x80 at the end", ".$", "a\x80", 1, 0, "\x80", 1},
+        // GB18030: four bytes are one character, of one unit or of a surrogate pair; a pair
+        // beyond the basic plane is two units.
+        {"after a four-byte character", "ab", "\x81\x39\xEE\x39" + Gbk("中") + "ab", 1, 0, "ab", 6},
+        {"after four bytes beyond the basic plane", "ab", "\x95\x32\x82\x36" + Gbk("中") + "ab", 1,
+         0, "ab", 6},
+        {"after a pair beyond the basic plane", "ab",
+         "\xFE\x51"
+         "ab",
+         1, 0, "ab", 2},
+        {"one dot takes four bytes", "^.(.)(.)", "\x81\x39\xEE\x39\x95\x32\x82\x36!", 1, 2, "!", 8},
+        {"a group of four bytes beyond the basic plane", "^.(.)",
+         "\x81\x39\xEE\x39\x95\x32\x82\x36!", 1, 1, "\x95\x32\x82\x36", 4},
+        {"a four-byte character in the pattern", "\x81\x39\xEE\x39", "a\x81\x39\xEE\x39", 1, 0,
+         "\x81\x39\xEE\x39", 1},
+        {"four bytes that are no character are two marks", "(.)$", "\x84\x31\xA5\x30", 1, 1, "0",
+         3},
     };
     for (const Case& c : cases) {
         RegexObject regex;
@@ -564,6 +580,30 @@ TEST(RegexObject, PositionsHoldForEveryPairOfHighBytes) {
             << "pair " << std::hex
             << (static_cast<unsigned char>(subject[3 * (i - 1)]) << 8 |
                 static_cast<unsigned char>(subject[3 * (i - 1) + 1]));
+    }
+}
+
+TEST(RegexObject, PositionsHoldForFourByteSequences) {
+    // Every first, second and third byte of a four-byte sequence (the last digit varying with
+    // them), characters and not, with a "!" after each: the n-th "!" stands at byte 5n + 4.
+    Text subject;
+    for (int first = 0x81; first <= 0xFE; ++first) {
+        for (int second = 0x30; second <= 0x39; ++second) {
+            for (int third = 0x81; third <= 0xFE; ++third) {
+                subject +=
+                    {static_cast<char>(first), static_cast<char>(second), static_cast<char>(third),
+                     static_cast<char>(0x30 + (first + second + third) % 10), '!'};
+            }
+        }
+    }
+    RegexObject regex;
+    ASSERT_TRUE(regex.Search("!", subject));
+    ASSERT_EQ(static_cast<size_t>(regex.MatchCount()), subject.size() / 5);
+    for (int i = 1; i <= regex.MatchCount(); ++i) {
+        int position = -1;
+        ASSERT_EQ(regex.MatchText(i, position, true), "!") << i;
+        ASSERT_EQ(position, 5 * (i - 1) + 4)
+            << testing::PrintToString(subject.substr(5 * static_cast<size_t>(i - 1), 4));
     }
 }
 

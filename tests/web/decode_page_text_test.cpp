@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"Gb2312InCapitalsKeepsGbkOnlyCharacters",
                    "<meta charset=GB2312>\x8F\xB3" + kGbkChinese,
                    "<meta charset=GB2312>\x8F\xB3" + kGbkChinese},
+        // What GBK lacks is kept as GB18030 bytes, whether the page is UTF-8 or GB18030.
+        InlineCase{
+            "Utf8CharactersGbkLacksAreKept",
+            "<meta charset=utf-8>\u3400\U0002A6A5\U0001F600\uD55C\u00E4\u20AC" + kUtf8Chinese,
+            "<meta charset=utf-8>\x81\x39\xEE\x39\x98\x35\xEE\x37\x94\x39\xFC\x36"
+            "\x83\x36\x84\x33\x81\x30\x8A\x31\xA2\xE3" +
+                kGbkChinese},
+        InlineCase{"Gb18030PageKeepsItsCharacters",
+                   "<meta charset=GB18030>\x81\x39\xEE\x39\x95\x32\x82\x36\xA2\xE3" + kGbkChinese,
+                   "<meta charset=GB18030>\x81\x39\xEE\x39\x95\x32\x82\x36\xA2\xE3" + kGbkChinese},
         InlineCase{"UnknownSetKeepsTheRawBytes", "<meta charset=x-no-such-set>" + kUtf8Chinese,
                    "<meta charset=x-no-such-set>" + kUtf8Chinese},
         InlineCase{"InvalidBytesAreReplacedAndTheRestKept",
