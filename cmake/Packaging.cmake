@@ -66,8 +66,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own texts (the buttons of message boxes) in Chinese, like every other text of the program;
 # no library links it, so the libraries' dependencies do not bring it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# The reading fonts offered in 设置: the sans default and its serif, and a brush-like face.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-lxgw-wenkai")
+# The reading fonts offered in 设置: the sans default and its serif, and a brush-like face; and
+# a face with the rare ideographs the others lack (extensions A and B), which Qt falls back to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-lxgw-wenkai, fonts-hanazono")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

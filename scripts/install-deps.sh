@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-translations-l10n libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  fonts-noto-cjk fonts-lxgw-wenkai xvfb xauth xdotool imagemagick libx11-dev
+  fonts-noto-cjk fonts-lxgw-wenkai fonts-hanazono xvfb xauth xdotool imagemagick libx11-dev
   dpkg-dev file lintian desktop-file-utils
   clang libclang-rt-14-dev
   libssl-dev openssl

@@ -41,7 +41,7 @@ for library in libqt6widgets6 libqt6network6 libcurl4 libsqlite3-0 qt6-translati
     grep -Eq "(^|[ ,])$library([ ,(]|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for font in fonts-noto-cjk fonts-lxgw-wenkai; do
+for font in fonts-noto-cjk fonts-lxgw-wenkai fonts-hanazono; do
     grep -Eq "(^|[ ,])$font([ ,(]|\$)" <<<"$recommends" || fail "Recommends lacks $font: $recommends"
 done
 
