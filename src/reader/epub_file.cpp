@@ -75,7 +75,8 @@ private:
                 return static_cast<zip_int64_t>(count);
             }
             case ZIP_SOURCE_CLOSE:
-                bytes_ = std::string();
+                // Swapped, not assigned: a string assigned an empty one keeps its buffer.
+                std::string().swap(bytes_);
                 released_ = true;
                 return 0;
             case ZIP_SOURCE_ERROR:

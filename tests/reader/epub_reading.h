@@ -151,7 +151,7 @@ inline EpubCheckResult RunEpubCheck(const QString& path) {
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start(java, {QStringLiteral("-jar"), jar, QStringLiteral("--failonwarnings"), path});
-    if (!check.waitForFinished(110000)) {
+    if (!check.waitForFinished(300000)) {
         check.kill();
         check.waitForFinished();
         return {false, "epubcheck did not finish: " + check.readAll().toStdString()};

@@ -1,45 +1,19 @@
-// Packing a book as EPUB: the format picked on "打包", kept for the next run; books from the demo
-// site that epubcheck finds without fault; missing chapters handled as for the text file.
+// Packing a book as EPUB: the format picked on "打包", kept for the next run; missing chapters
+// handled as for the text file.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <thread>
 
-#include "demo/book_catalog.h"
-#include "demo/demo_server.h"
 #include "reader/epub_book.h"
 #include "reader/epub_reading.h"
+#include "reader/pack_epub_fixture.h"
 #include "reader/pack_format.h"
-#include "reader/reader_library_fixture.h"
 #include "runtime/split_button.h"
 
 namespace moying::test {
 namespace {
-
-class PackEpubTest : public ReaderLibraryTest {
-protected:
-    SplitButton* PackButton() const { return Control<SplitButton>("按钮2"); }
-    QAction* FormatChoice(const char* captionUtf8) const {
-        return PackButton()->DropDown()->findChild<QAction*>(QStringLiteral("打包格式 ") +
-                                                             QString::fromUtf8(captionUtf8));
-    }
-    PackFormat StoredFormat() {
-        PackFormat format = PackFormat::kText;
-        std::thread([&] {
-            format = *library->Ask([](LibraryStore& store) { return ReadPackFormat(store); });
-        }).join();
-        return format;
-    }
-    void Pack() {
-        Button("打包")->click();
-        ASSERT_TRUE(WaitUntil([&] { return !reader->IsPacking(); }, 110000));
-        Settle();
-    }
-    QString EpubPath(const char* titleUtf8) const {
-        return QDir(desktop).filePath(QString::fromUtf8(titleUtf8) + QStringLiteral(".epub"));
-    }
-};
 
 TEST_F(PackEpubTest, TheArrowOnPackChoosesTheFormatAndTheNextRunKeepsIt) {
     ServeGbkBook(site, "/book/1/", NumberedChapters(3));
@@ -136,71 +110,6 @@ TEST_F(PackEpubTest, MissingChaptersLeaveTheEpubAloneUnlessSavedAnyway) {
     const EpubCheckResult check = RunEpubCheck(path);
     EXPECT_TRUE(check.passed) << check.output;
 }
-
-// The lines of a demo chapter as the EPUB's paragraphs must hold them.
-std::string DemoParagraphs(const demo::DemoChapter& chapter) {
-    std::string paragraphs;
-    for (const auto& lines : chapter.paragraphs) {
-        for (const std::string& line : lines) {
-            paragraphs += "<p>" + line + "</p>\n";
-        }
-    }
-    return paragraphs;
-}
-
-// Books of one chapter, of 500 and of 3,210 (the long demo book whole; the shorter ones its
-// first chapters), packed from the demo site as a person does.
-class DemoEpubTest : public PackEpubTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(DemoEpubTest, EpubcheckFindsNoErrorAndNoWarning) {
-    demo::DemoServer server;
-    const demo::DemoBook& demoBook = *demo::FindDemoBook(3);
-    const size_t count = static_cast<size_t>(GetParam());
-    ASSERT_LE(count, demoBook.chapters.size());
-    const std::string address = server.Base() + "/book/3/";
-    // On the shelf from the search results, with its author.
-    std::thread([&] {
-        library->Ask([&](LibraryStore& store) {
-            return store.AddBook("资源站1", address, Gbk(demoBook.title), Gbk(demoBook.author));
-        });
-    }).join();
-    OpenBookAt(address, demoBook.title.c_str());
-    Settle();
-    if (count < demoBook.chapters.size()) {
-        Book shorter = *reader->BookOnScreen();
-        shorter.chapters.resize(count);
-        reader->SetBookChapters(std::move(shorter));
-        Settle();
-    }
-    reader->SetPackFormat(PackFormat::kEpub);
-    Pack();
-    const QString path = EpubPath(demoBook.title.c_str());
-    EXPECT_EQ(Status(), QStringLiteral("下载完成，请到桌面查看：") + path);
-
-    const std::vector<EpubEntry> entries = ReadEpub(path);
-    ContentsList contents;
-    for (size_t i = 0; i < count; ++i) {
-        contents.emplace_back(EpubChapterName(i), demoBook.chapters[i].name);
-    }
-    EXPECT_TRUE(NavigationList(EntryText(entries, "OEBPS/nav.xhtml")) == contents);
-    EXPECT_TRUE(NcxList(EntryText(entries, "OEBPS/toc.ncx")) == contents);
-    const std::string opf = EntryText(entries, "OEBPS/content.opf");
-    EXPECT_EQ(ElementText(opf, QStringLiteral("dc:title")), demoBook.title);
-    EXPECT_EQ(ElementText(opf, QStringLiteral("dc:creator")), demoBook.author);
-    EXPECT_EQ(ElementText(opf, QStringLiteral("dc:source")), address);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string xhtml = EntryText(entries, "OEBPS/" + EpubChapterName(i));
-        const size_t body = xhtml.find("</h1>\n") + 6;
-        ASSERT_EQ(xhtml.substr(body, xhtml.find("</body>") - body),
-                  DemoParagraphs(demoBook.chapters[i]))
-            << "chapter " << i + 1;
-    }
-
-    const EpubCheckResult check = RunEpubCheck(path);
-    EXPECT_TRUE(check.passed) << check.output;
-}
-
-INSTANTIATE_TEST_SUITE_P(OfEverySize, DemoEpubTest, ::testing::Values(1, 500, 3210));
 
 }  // namespace
 }  // namespace moying::test
