@@ -181,6 +181,26 @@ TEST_F(EpubFileTest, EveryContentsListNamesEveryChapterInOrder) {
               std::string::npos);
 }
 
+// Markup characters, control characters, a zero byte and bytes that make no GBK character, in
+// names and texts alike, still make a book epubcheck finds no fault in.
+TEST_F(EpubFileTest, AHostileChapterStillMakesAFaultlessBook) {
+    book.title = Gbk("<书&名>\x01");
+    book.chapters[0].name = Gbk("第1章 <甲> & \"乙\"\x02\x7f");
+    book.chapters[1].name = "\x81\x30";
+    const Text hostile =
+        Gbk("\r\n　　a<b>&c&amp;\x01\x08\x1b\x7f丁\t戊\r\n\x0c\r\n"s) + "\0\x80\xff\x81"s;
+    ASSERT_TRUE(Write([&](size_t chapter) -> std::optional<Text> {
+        return chapter < 2 ? hostile : *NumberedText(chapter);
+    }));
+    const std::vector<EpubEntry> entries = ReadEpub(path);
+    EXPECT_EQ(ElementText(EntryText(entries, "OEBPS/content.opf"), QStringLiteral("dc:title")),
+              "<书&名>");
+    EXPECT_EQ(NavigationList(EntryText(entries, "OEBPS/nav.xhtml"))[0].second,
+              "第1章 <甲> & \"乙\"");
+    const EpubCheckResult check = RunEpubCheck(path);
+    EXPECT_TRUE(check.passed) << check.output;
+}
+
 TEST_F(EpubFileTest, ABookWithoutAuthorHasNoCreator) {
     book.author.clear();
     ASSERT_TRUE(Write(&NumberedText));
