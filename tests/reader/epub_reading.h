@@ -150,7 +150,10 @@ inline EpubCheckResult RunEpubCheck(const QString& path) {
     }
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(java, {QStringLiteral("-jar"), jar, QStringLiteral("--failonwarnings"), path});
+    // A bound on its heap: several checks may run at once, and a JVM takes a quarter of the
+    // machine's memory otherwise.
+    check.start(java, {QStringLiteral("-Xmx512m"), QStringLiteral("-jar"), jar,
+                       QStringLiteral("--failonwarnings"), path});
     if (!check.waitForFinished(300000)) {
         check.kill();
         check.waitForFinished();
