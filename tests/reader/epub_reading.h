@@ -2,16 +2,25 @@
 // with epubcheck.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QXmlStreamReader>
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace moying::test {
 
@@ -140,29 +149,66 @@ struct EpubCheckResult {
     std::string output;
 };
 
+// Runs through posix_spawn, as QProcess's fork is more than ThreadSanitizer allows in a
+// process with threads.
 inline EpubCheckResult RunEpubCheck(const QString& path) {
-    const QString java = QStringLiteral(MOYING_JAVA);
-    const QString jar = QStringLiteral(MOYING_EPUBCHECK_JAR);
-    if (!QFile::exists(java) || !QFile::exists(jar)) {
-        return {false, "epubcheck cannot run: java (" + java.toStdString() + ") or " +
-                           jar.toStdString() +
+    const std::string java = MOYING_JAVA;
+    const std::string jar = MOYING_EPUBCHECK_JAR;
+    if (::access(java.c_str(), X_OK) != 0 || ::access(jar.c_str(), R_OK) != 0) {
+        return {false, "epubcheck cannot run: java (" + java + ") or " + jar +
                            " is missing; scripts/install-deps.sh installs the epubcheck package"};
     }
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
+    std::string file = QFile::encodeName(path).toStdString();
     // A bound on its heap: several checks may run at once, and a JVM takes a quarter of the
     // machine's memory otherwise.
-    check.start(java, {QStringLiteral("-Xmx512m"), QStringLiteral("-jar"), jar,
-                       QStringLiteral("--failonwarnings"), path});
-    if (!check.waitForFinished(300000)) {
-        check.kill();
-        check.waitForFinished();
-        return {false, "epubcheck did not finish: " + check.readAll().toStdString()};
+    std::string heap = "-Xmx512m";
+    std::string dashJar = "-jar";
+    std::string jarPath = jar;
+    std::string strict = "--failonwarnings";
+    std::string program = java;
+    char* argv[] = {program.data(), heap.data(), dashJar.data(), jarPath.data(),
+                    strict.data(),  file.data(), nullptr};
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return {false, "no pipe for epubcheck's output"};
     }
-    const std::string output = check.readAll().toStdString();
-    return {check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0 &&
-                output.find("No errors or warnings detected") != std::string::npos,
-            output};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, java.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
+        return {false, "epubcheck did not start: " + std::string(std::strerror(spawned))};
+    }
+    std::string output;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    bool finished = false;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd ready{pipe[0], POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            finished = true;
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(pipe[0]);
+    if (!finished) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const bool passed = finished && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                        output.find("No errors or warnings detected") != std::string::npos;
+    return {passed, finished ? output : "epubcheck did not finish: " + output};
 }
 
 }  // namespace moying::test
