@@ -1,6 +1,7 @@
 #include "reader/pack_book.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -166,7 +167,7 @@ void PackAsEpub(const PackJob& job, const std::shared_ptr<HeldTexts>& held) {
     const QString path =
         BookFilePath(job.desktop, ToQString(book.title), PackFormatExtension(PackFormat::kEpub));
     const EpubStamp stamp = MakeEpubStamp(book.indexAddress, QDateTime::currentDateTimeUtc());
-    if (const int missing = PackTexts(shared, download.library, held).CountMissing(); missing > 0) {
+    const auto offer = [&](int missing) {
         BookWrite write = [book = shared, library = download.library, held, stamp](
                               const QString& to, QString* error) {
             PackTexts texts(book, library, held);
@@ -180,21 +181,25 @@ void PackAsEpub(const PackJob& job, const std::shared_ptr<HeldTexts>& held) {
         reader.Run([&](ReaderWindow& window) {
             OfferIncompleteBook(window, path, std::move(write), missing);
         });
+    };
+    if (const int missing = PackTexts(shared, download.library, held).CountMissing(); missing > 0) {
+        offer(missing);
         return;
     }
     PackTexts texts(shared, download.library, held);
     PackShowing showing(reader);
-    // A chapter gone from the cache since it was counted is marked, and said in the end.
-    int missing = 0;
+    bool lost = false;
     bool stopped = false;
     QString error;
     const bool written = WriteEpubFile(
         path, book, stamp,
         [&](size_t chapter) -> std::optional<Text> {
             std::optional<Text> text = texts.TextOf(chapter);
-            if (!text) {
-                ++missing;
-                text = MissingChapterMark();
+            // Gone from the cache since it was counted (the book taken off the shelf meanwhile):
+            // the writing stops, and the person is asked as for any missing chapter.
+            lost = !text;
+            if (lost) {
+                return std::nullopt;
             }
             const Text& name = book.chapters[chapter].name;
             // A program that is ending, or a reader gone, leaves no book behind.
@@ -207,7 +212,11 @@ void PackAsEpub(const PackJob& job, const std::shared_ptr<HeldTexts>& held) {
     if (stopped) {
         return;
     }
-    const QString status = CompletionText(path, written, error, missing);
+    if (lost) {
+        offer(std::max(1, PackTexts(shared, download.library, held).CountMissing()));
+        return;
+    }
+    const QString status = CompletionText(path, written, error, 0);
     reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 
