@@ -34,6 +34,7 @@ RememberedLook ReadRememberedLook(LibraryStore* store) {
     look.searchGeometry = Geometry(*store, kSearchGeometrySetting);
     look.readerGeometry = Geometry(*store, kReaderGeometrySetting);
     look.reading = ReadReadingLook(*store);
+    look.packFormat = ReadPackFormat(*store);
     return look;
 }
 
@@ -50,6 +51,7 @@ void ApplyRememberedLook(SearchWindow& window, const RememberedLook& look) {
         reader->restoreGeometry(*look.readerGeometry);
     }
     reader->SetLook(look.reading);
+    reader->SetPackFormat(look.packFormat);
 }
 
 void RememberSearchWindowPlace(SearchWindow& window, StoreWorker* library) {

@@ -1,10 +1,11 @@
-// What the windows look like from one run to the next: their size and place, and the reader's
-// page (ReadingLook), kept in the library's settings.
+// What the windows look like from one run to the next: their size and place, the reader's page
+// (ReadingLook) and what its "打包" writes, kept in the library's settings.
 #pragma once
 
 #include <QByteArray>
 #include <optional>
 
+#include "reader/pack_format.h"
 #include "reader/reading_look.h"
 
 namespace moying {
@@ -17,6 +18,7 @@ struct RememberedLook {
     std::optional<QByteArray> searchGeometry;
     std::optional<QByteArray> readerGeometry;
     ReadingLook reading;
+    PackFormat packFormat = PackFormat::kText;
 };
 
 // Read at start-up, before the windows show and before the store worker takes the library

@@ -13,8 +13,9 @@ namespace {
 
 // NAME_MAX of the file systems a desktop lives on.
 constexpr qsizetype kMaxNameBytes = 255;
-// QSaveFile replaces an existing file through a temporary one beside it, named like the file
-// with ".XXXXXX" appended; that name must fit as well, or every save after the first fails.
+// QSaveFile and libzip replace an existing file through a temporary one beside it, named like
+// the file with ".XXXXXX" appended; that name must fit as well, or every save after the first
+// fails.
 constexpr qsizetype kReplaceSuffixBytes = 7;
 
 bool RefusedInFileName(QChar c) {
@@ -24,9 +25,8 @@ bool RefusedInFileName(QChar c) {
 
 }  // namespace
 
-QString BookFileName(const QString& title) {
-    static const QString extension = QStringLiteral(".txt");
-    const qsizetype budget = kMaxNameBytes - kReplaceSuffixBytes - extension.size();
+QString BookFileName(const QString& title, const QString& extension) {
+    const qsizetype budget = kMaxNameBytes - kReplaceSuffixBytes - extension.toUtf8().size();
     QString name;
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < title.size(); ++i) {
@@ -49,11 +49,11 @@ QString BookFileName(const QString& title) {
     return name + extension;
 }
 
-QString BookFilePath(const QString& desktop, const QString& title) {
-    return QDir(desktop).filePath(BookFileName(title));
+QString BookFilePath(const QString& desktop, const QString& title, const QString& extension) {
+    return QDir(desktop).filePath(BookFileName(title, extension));
 }
 
-bool SaveBook(const QString& path, std::string_view bytes, QString* error) {
+bool MakeBookDirectory(const QString& path, QString* error) {
     const std::filesystem::path directory =
         QFile::encodeName(QFileInfo(path).absolutePath()).toStdString();
     std::error_code made;
@@ -64,7 +64,11 @@ bool SaveBook(const QString& path, std::string_view bytes, QString* error) {
         }
         return false;
     }
-    return WriteBytesToFile(path, bytes, error);
+    return true;
+}
+
+bool SaveBook(const QString& path, std::string_view bytes, QString* error) {
+    return MakeBookDirectory(path, error) && WriteBytesToFile(path, bytes, error);
 }
 
 }  // namespace moying

@@ -1,8 +1,8 @@
 #include "reader/pack_book.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -11,8 +11,10 @@
 #include "reader/book_file.h"
 #include "reader/chapter_markup.h"
 #include "reader/chapter_text.h"
+#include "reader/epub_file.h"
 #include "reader/load_outcome.h"
 #include "reader/navigation.h"
+#include "reader/pack_texts.h"
 #include "reader/reader_window.h"
 #include "reader/reading_library.h"
 #include "runtime/desktop.h"
@@ -29,9 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
-// Chapters read back from the cache in one question to the library.
-constexpr size_t kChaptersPerRead = 200;
-
 constexpr std::string_view kSeparator = "\r\n\r\n";
 
 // What the status bar says once the book is written, or could not be. A book with characters
@@ -50,24 +49,6 @@ QString CompletionText(const QString& path, bool written, const QString& error, 
     }
     return text;
 }
-
-// The chapters' texts held for a run without a library, as they come from the engine's thread.
-class HeldTexts {
-public:
-    explicit HeldTexts(size_t chapters) : texts_(chapters) {}
-    void Hold(int chapter, const Text& text) {
-        std::lock_guard lock(mutex_);
-        texts_[static_cast<size_t>(chapter)] = text;
-    }
-    std::optional<Text> Take(size_t chapter) {
-        std::lock_guard lock(mutex_);
-        return std::exchange(texts_[chapter], std::nullopt);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::optional<Text>> texts_;
-};
 
 // A packed block as the text box shows it. The box keeps and lays out every paragraph at a cost
 // of its own, which for a whole book of one paragraph per line is many times the book's text:
@@ -131,10 +112,12 @@ private:
     Clock::time_point shown_;
 };
 
+// Writes a packed book to path, false with the reason in error on failure. Any worker.
+using BookWrite = std::function<bool(const QString& path, QString* error)>;
+
 // GUI thread: chapters of the packed book could not be had and nothing was written; the person
 // may save it all the same, with those chapters marked.
-void OfferIncompleteBook(ReaderWindow& reader, const QString& path,
-                         std::shared_ptr<const Text> bytes, int missing) {
+void OfferIncompleteBook(ReaderWindow& reader, const QString& path, BookWrite write, int missing) {
     const QString count = QString::number(missing);
     reader.EndPacking(Caption("有 ") + count + Caption(" 章未能下载，书没有保存"));
     const Text question =
@@ -142,20 +125,135 @@ void OfferIncompleteBook(ReaderWindow& reader, const QString& path,
                                "缓存”只下载缺少的章节。\n\n仍然保存缺少这些章节的书吗？"));
     AskQuestion(
         question, &reader,
-        [reader = GuiRef<ReaderWindow>(reader), path, bytes = std::move(bytes), count](bool save) {
+        [reader = GuiRef<ReaderWindow>(reader), path, write = std::move(write), count](bool save) {
             if (!save) {
                 return;
             }
-            StartWorker("saving an incomplete book", [reader, path, bytes, count] {
+            StartWorker("saving an incomplete book", [reader, path, write, count] {
                 QString error;
                 const QString status =
-                    SaveBook(path, *bytes, &error)
-                        ? Caption("已保存，缺少 ") + count + Caption(" 章：") + path
-                        : CompletionText(path, false, error, 0);
+                    write(path, &error) ? Caption("已保存，缺少 ") + count + Caption(" 章：") + path
+                                        : CompletionText(path, false, error, 0);
                 reader.Run([&](ReaderWindow& window) { window.ShowStatus(status); });
             });
         },
         {}, {Utf8ToGbk("仍然保存"), Utf8ToGbk("不保存")});
+}
+
+// The book as a GBK text file, put together in memory, block by block, from the texts.
+void PackAsText(const PackJob& job, PackTexts& texts) {
+    const GuiRef<ReaderWindow>& reader = job.download.reader;
+    const Book& book = *job.download.book;
+    const size_t total = book.chapters.size();
+    Text bytes;
+    int missing = 0;
+    PackShowing showing(reader);
+    for (size_t i = 0; i < total; ++i) {
+        const std::optional<Text> text = texts.TextOf(i);
+        if (!text) {
+            ++missing;
+        }
+        const Text& name = book.chapters[i].name;
+        const Text block = PackedBlock(name, text ? *text : MissingChapterMark());
+        bytes += block;
+        if (!showing.Add(block, name, static_cast<int>(total), i + 1 == total)) {
+            return;  // the reader is gone
+        }
+    }
+    const QString path =
+        BookFilePath(job.desktop, ToQString(book.title), PackFormatExtension(PackFormat::kText));
+    if (missing > 0) {
+        auto kept = std::make_shared<const Text>(std::move(bytes));
+        BookWrite write = [kept](const QString& to, QString* error) {
+            return SaveBook(to, *kept, error);
+        };
+        reader.Run([&](ReaderWindow& window) {
+            OfferIncompleteBook(window, path, std::move(write), missing);
+        });
+        return;
+    }
+    QString error;
+    const bool written = SaveBook(path, bytes, &error);
+    const QString status = CompletionText(path, written, error, 0, HoldsBeyondGbk(bytes));
+    reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
+}
+
+// The author the book on screen knows, or else the one its shelf entry keeps: a book opened from
+// the search results has it there only.
+Text KnownAuthor(const BookDownload& download) {
+    const Book& book = *download.book;
+    if (!book.author.empty() || download.library == nullptr) {
+        return book.author;
+    }
+    const auto found = download.library->Ask(
+        [&](LibraryStore& store) { return store.FindBook(book.indexAddress); });
+    return found && *found ? (*found)->author : Text();
+}
+
+// The book as an EPUB file, each chapter's text read when the file takes it. Whether chapters
+// are missing is known before: a book that lacks some is only written when the person says so.
+void PackAsEpub(const PackJob& job, const std::shared_ptr<HeldTexts>& held) {
+    const BookDownload& download = job.download;
+    const GuiRef<ReaderWindow>& reader = download.reader;
+    const auto known = std::make_shared<Book>(*download.book);
+    known->author = KnownAuthor(download);
+    const std::shared_ptr<const Book> shared = known;
+    const Book& book = *known;
+    const size_t total = book.chapters.size();
+    const QString path =
+        BookFilePath(job.desktop, ToQString(book.title), PackFormatExtension(PackFormat::kEpub));
+    const EpubStamp stamp = MakeEpubStamp(book.indexAddress, QDateTime::currentDateTimeUtc());
+    const auto offer = [&](int missing) {
+        BookWrite write = [book = shared, library = download.library, held, stamp](
+                              const QString& to, QString* error) {
+            PackTexts texts(book, library, held);
+            return WriteEpubFile(
+                to, *book, stamp,
+                [&](size_t chapter) {
+                    return texts.TextOf(chapter).value_or(MissingChapterMark());
+                },
+                error);
+        };
+        reader.Run([&](ReaderWindow& window) {
+            OfferIncompleteBook(window, path, std::move(write), missing);
+        });
+    };
+    if (const int missing = PackTexts(shared, download.library, held).CountMissing(); missing > 0) {
+        offer(missing);
+        return;
+    }
+    PackTexts texts(shared, download.library, held);
+    PackShowing showing(reader);
+    bool lost = false;
+    bool stopped = false;
+    QString error;
+    const bool written = WriteEpubFile(
+        path, book, stamp,
+        [&](size_t chapter) -> std::optional<Text> {
+            std::optional<Text> text = texts.TextOf(chapter);
+            // Gone from the cache since it was counted (the book taken off the shelf meanwhile):
+            // the writing stops, and the person is asked as for any missing chapter.
+            lost = !text;
+            if (lost) {
+                return std::nullopt;
+            }
+            const Text& name = book.chapters[chapter].name;
+            // A program that is ending, or a reader gone, leaves no book behind.
+            stopped =
+                IsProgramEnding() || !showing.Add(PackedBlock(name, *text), name,
+                                                  static_cast<int>(total), chapter + 1 == total);
+            return stopped ? std::nullopt : std::move(text);
+        },
+        &error);
+    if (stopped) {
+        return;
+    }
+    if (lost) {
+        offer(std::max(1, PackTexts(shared, download.library, held).CountMissing()));
+        return;
+    }
+    const QString status = CompletionText(path, written, error, 0);
+    reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 
 }  // namespace
@@ -211,7 +309,8 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
         reader.ShowStatus(Caption("没有可打包的章节"));
         return;
     }
-    PackJob job{StartBookDownload(reader, reader.DownloadPolicyInUse()), DesktopDirectory()};
+    PackJob job{StartBookDownload(reader, reader.DownloadPolicyInUse()), DesktopDirectory(),
+                reader.PackFormatInUse()};
     const auto count = static_cast<int>(job.download.book->chapters.size());
     reader.ShowReversed(false);
     reader.BeginPacking(count);
@@ -226,9 +325,7 @@ void PackBook(ReaderWindow& reader, PackRoutine routine) {
 void RunPackBook(const PackJob& job) {
     const BookDownload& download = job.download;
     const GuiRef<ReaderWindow>& reader = download.reader;
-    const Book& book = *download.book;
-    const size_t total = book.chapters.size();
-    StoreWorker* library = download.library;
+    const size_t total = download.book->chapters.size();
     std::vector<int> uncached;
     if (const auto found = UncachedChapters(download)) {
         uncached = *found;
@@ -238,11 +335,10 @@ void RunPackBook(const PackJob& job) {
             uncached.push_back(static_cast<int>(i));
         }
     }
-    // The chapters fetched now wait here for the file: the cache may not keep them (no
-    // library, a write refused, the book taken off the shelf meanwhile).
-    HeldTexts held(total);
+    // The chapters fetched now wait here for the file.
+    const auto held = std::make_shared<HeldTexts>(total);
     const ChapterArrived arrived = [&held](int chapter, const Text& text) {
-        held.Hold(chapter, text);
+        held->Hold(static_cast<size_t>(chapter), text);
     };
     const int alreadyCached = static_cast<int>(total - uncached.size());
     const DownloadedChapters fetched = DownloadChapters(
@@ -263,55 +359,12 @@ void RunPackBook(const PackJob& job) {
             [](ReaderWindow& window) { window.EndPacking(Caption("打包已停止，书没有保存")); });
         return;
     }
-
-    // The file is put together in chapter order from what came and from the cache.
-    Text bytes;
-    int missing = 0;
-    PackShowing showing(reader);
-    for (size_t first = 0; first < total; first += kChaptersPerRead) {
-        const size_t end = std::min(total, first + kChaptersPerRead);
-        std::vector<std::optional<Text>> texts(end - first);
-        std::vector<Text> links;
-        for (size_t i = first; i < end; ++i) {
-            texts[i - first] = held.Take(i);
-            links.push_back(book.chapters[i].link);
-        }
-        const bool allHeld = std::all_of(texts.begin(), texts.end(),
-                                         [](const std::optional<Text>& text) { return text; });
-        if (library != nullptr && !allHeld) {
-            if (auto cached = CachedChapters(library, book.indexAddress, links)) {
-                for (size_t i = 0; i < texts.size(); ++i) {
-                    if (!texts[i]) {
-                        texts[i] = std::move((*cached)[i]);
-                    }
-                }
-            }
-        }
-        for (size_t i = first; i < end; ++i) {
-            std::optional<Text>& text = texts[i - first];
-            if (!text) {
-                ++missing;
-            }
-            const Text& name = book.chapters[i].name;
-            const Text block = PackedBlock(name, text ? *text : MissingChapterMark());
-            bytes += block;
-            if (!showing.Add(block, name, static_cast<int>(total), i + 1 == total)) {
-                return;  // the reader is gone
-            }
-        }
-    }
-    const QString path = BookFilePath(job.desktop, ToQString(book.title));
-    if (missing > 0) {
-        auto kept = std::make_shared<const Text>(std::move(bytes));
-        reader.Run([&](ReaderWindow& window) {
-            OfferIncompleteBook(window, path, std::move(kept), missing);
-        });
+    if (job.format == PackFormat::kEpub) {
+        PackAsEpub(job, held);
         return;
     }
-    QString error;
-    const bool written = SaveBook(path, bytes, &error);
-    const QString status = CompletionText(path, written, error, 0, HoldsBeyondGbk(bytes));
-    reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
+    PackTexts texts(download.book, download.library, held);
+    PackAsText(job, texts);
 }
 
 }  // namespace moying

@@ -1,6 +1,6 @@
-// Packing a book: every chapter of the list, in chapter order, into one GBK text file on the
-// desktop. The work runs on a worker from its own copy of the book, so nothing the user does
-// meanwhile changes the file. The chapters the cache lacks are downloaded first, several at a
+// Packing a book: every chapter of the list, in chapter order, into one GBK text file or an EPUB
+// book on the desktop. The work runs on a worker from its own copy of the book, so nothing the user
+// does meanwhile changes the file. The chapters the cache lacks are downloaded first, several at a
 // time; the file is then written from the cache, and only when every chapter is there, unless
 // the person chooses to save the book with the missing chapters marked.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "reader/book.h"
 #include "reader/book_download.h"
+#include "reader/pack_format.h"
 #include "runtime/gui_ref.h"
 #include "text/text.h"
 
@@ -29,6 +30,7 @@ struct PackChapter {
 struct PackJob {
     BookDownload download;  // of the book on screen when packing began; its title names the file
     QString desktop;        // the directory the file goes to
+    PackFormat format = PackFormat::kText;
 };
 
 struct PackedBook {
@@ -66,8 +68,8 @@ using PackRoutine = std::function<void(const PackJob&)>;
 void PackBook(ReaderWindow& reader, PackRoutine routine);
 
 // Worker: downloads the chapters the cache lacks, then packs the job's chapters from it, showing
-// each in the reader, and writes the file; with chapters missing, writes nothing and asks the
-// person whether to save the book all the same ("仍然保存").
+// each in the reader, and writes the file in the job's format; with chapters missing, writes
+// nothing and asks the person whether to save the book all the same ("仍然保存").
 void RunPackBook(const PackJob& job);
 
 }  // namespace moying

@@ -1,5 +1,6 @@
 #include "reader/reader_window.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "runtime/fonts.h"
 #include "runtime/gui_thread.h"
 #include "runtime/qt_text.h"
+#include "runtime/split_button.h"
 #include "text/code_page.h"
 #include "text/text_primitives.h"
 #include "web/download_engine.h"
@@ -67,9 +69,10 @@ std::vector<ListColumn> ChapterColumns() {
     return {{Utf8ToGbk("序"), 35}, {Utf8ToGbk("章节名"), 150}, {Utf8ToGbk("地址"), 0}};
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view caption,
-                        const QRect& place) {
-    auto* button = new QPushButton(Caption(caption), parent);
+template <typename Button = QPushButton>
+Button* MakeButton(QWidget* parent, const char* name, std::string_view caption,
+                   const QRect& place) {
+    auto* button = new Button(Caption(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(place);
     button->setAutoDefault(false);
@@ -111,7 +114,16 @@ ReaderWindow::~ReaderWindow() {
 void ReaderWindow::CreateControls() {
     // Created in the order of the window's form, which is also the order of the focus chain.
     orderButton_ = MakeButton(this, "按钮1", "倒序", kOrderButtonPlace);
-    packButton_ = MakeButton(this, "按钮2", "打包", kPackButtonPlace);
+    // The format is chosen on the button itself: the row holds no room for another.
+    packButton_ = MakeButton<SplitButton>(this, "按钮2", "打包", kPackButtonPlace);
+    packFormats_ = new QActionGroup(packButton_);
+    for (const PackFormat format : kPackFormats) {
+        QAction* choice = packButton_->DropDown()->addAction(PackFormatCaption(format));
+        choice->setObjectName(Caption("打包格式 ") + PackFormatCaption(format));
+        choice->setCheckable(true);
+        choice->setData(static_cast<int>(format));
+        packFormats_->addAction(choice);
+    }
     cacheButton_ = MakeButton(this, "按钮3", "全部缓存", kCacheButtonPlace);
 
     chapterList_ = new ListView(this);
@@ -166,11 +178,15 @@ void ReaderWindow::CreateControls() {
 
     PlaceResizableControls();
     ShowLook();
+    SetPackFormat(packFormat_);
 }
 
 void ReaderWindow::WireEvents() {
     connect(orderButton_, &QPushButton::clicked, this, [this] { ToggleOrder(*this); });
     connect(packButton_, &QPushButton::clicked, this, [this] { PackBook(*this); });
+    connect(packFormats_, &QActionGroup::triggered, this, [this](QAction* choice) {
+        ChoosePackFormat(*this, static_cast<PackFormat>(choice->data().toInt()));
+    });
     connect(cacheButton_, &QPushButton::clicked, this, [this] { CacheWholeBook(*this); });
     connect(this, &ReaderWindow::chapterShown, this,
             [this](int chapter) { PrefetchAfter(*this, chapter); });
@@ -213,7 +229,9 @@ void ReaderWindow::WireEvents() {
             [this] { ChangeTypeSize(*this, -1); });
     installEventFilter(this);
     for (QWidget* control : findChildren<QWidget*>()) {
-        if (control != chapterList_ && !chapterList_->isAncestorOf(control)) {
+        // A menu keeps its keys: Left and Right move through it.
+        if (control != chapterList_ && !chapterList_->isAncestorOf(control) &&
+            qobject_cast<QMenu*>(control) == nullptr) {
             control->installEventFilter(this);
         }
     }
@@ -718,6 +736,16 @@ void ReaderWindow::EndPacking(const QString& status) {
     ShowBookJobButtons();
     packProgress_->hide();
     ShowStatus(status);
+}
+
+void ReaderWindow::SetPackFormat(PackFormat format) {
+    Q_ASSERT(IsGuiThread());
+    packFormat_ = format;
+    for (QAction* choice : packFormats_->actions()) {
+        choice->setChecked(static_cast<PackFormat>(choice->data().toInt()) == format);
+    }
+    packButton_->setToolTip(Caption("打包为") + PackFormatCaption(format) +
+                            Caption("（点箭头换格式）"));
 }
 
 void ReaderWindow::ShowBookJobButtons() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "reader/book.h"
+#include "reader/pack_format.h"
 #include "reader/reading_look.h"
 #include "reader/reading_place_keeper.h"
 #include "runtime/latest_request.h"
@@ -19,6 +20,7 @@
 #include "web/download_policy.h"
 
 class QAbstractScrollArea;
+class QActionGroup;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
@@ -31,6 +33,7 @@ class ChaptersAhead;
 class DownloadEngine;
 class LookPanel;
 class ReadingTextBox;
+class SplitButton;
 class StoreWorker;
 
 // The reader's two kinds of load; each kind has its latest request and its busy state.
@@ -131,6 +134,10 @@ public:
     void ShowPackedChapters(const QString& blocks, const Text& lastName, int done);
     void EndPacking(const QString& status);
     bool IsPacking() const { return packing_; }
+    // What "打包" writes; the arrow on the button shows the choice, the library keeps it
+    // (ChoosePackFormat).
+    void SetPackFormat(PackFormat format);
+    PackFormat PackFormatInUse() const { return packFormat_; }
 
     // "全部缓存": the progress bar counts the chapters downloaded (ShowDownloadProgress, which
     // packing uses while it downloads as well); 打包 and 全部缓存 wait.
@@ -218,7 +225,8 @@ private:
 
     // Owned by this window as their Qt parent.
     QPushButton* orderButton_ = nullptr;
-    QPushButton* packButton_ = nullptr;
+    SplitButton* packButton_ = nullptr;
+    QActionGroup* packFormats_ = nullptr;
     QPushButton* cacheButton_ = nullptr;
     ListView* chapterList_ = nullptr;
     QLabel* titleLabel_ = nullptr;
@@ -261,6 +269,7 @@ private:
     qint64 resumeOffset_ = 0;
     bool packing_ = false;
     bool caching_ = false;
+    PackFormat packFormat_ = PackFormat::kText;
     DownloadPolicy policy_;
     std::shared_ptr<DownloadEngine> ownEngine_;
     std::shared_ptr<DownloadEngine> lentEngine_;

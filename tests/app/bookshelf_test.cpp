@@ -15,6 +15,7 @@
 #include "library/store_worker.h"
 #include "library/temporary_folder.h"
 #include "reader/chapter_text.h"
+#include "reader/pack_format.h"
 #include "reader/reader_window.h"
 #include "reader/reading_theme.h"
 
@@ -350,7 +351,7 @@ TEST_F(BookshelfTest, AFailedReadOrWriteOfTheLibraryIsSaidAndTheListStays) {
     EXPECT_EQ(Results()->RowCount(), 3);
 }
 
-TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheNextRun) {
+TEST_F(BookshelfTest, TheWindowsSizesPlacesLookAndPackFormatAreRememberedForTheNextRun) {
     OpenWithLibrary();
     window->setGeometry(120, 90, 700, 500);
     ReaderWindow* reader = window->Reader();
@@ -364,6 +365,7 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     night.theme = ReadingTheme::kNight;
     night.margin = 24;
     ChangeReadingLook(*reader, night);
+    ChoosePackFormat(*reader, PackFormat::kEpub);
     reader->hide();
     RememberSearchWindowPlace(*window, library.get());
     const QRect searchPlace = window->geometry();
@@ -383,6 +385,7 @@ TEST_F(BookshelfTest, TheWindowsSizesAndPlacesAndTheTypeSizeAreRememberedForTheN
     EXPECT_EQ(window->Reader()->geometry(), readerPlace);
     EXPECT_EQ(window->Reader()->TypeSize(), typeSize);
     EXPECT_EQ(window->Reader()->Look(), night);
+    EXPECT_EQ(window->Reader()->PackFormatInUse(), PackFormat::kEpub);
     EXPECT_EQ(window->palette().color(QPalette::Window),
               ChromePalette(ReadingTheme::kNight, QPalette()).color(QPalette::Window));
 

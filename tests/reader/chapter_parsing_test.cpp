@@ -91,6 +91,11 @@ TEST(BookFileName, IsOneSafeNameThatKeepsTheTitle) {
     // for the temporary name that replacing the file takes (7 bytes more).
     const QString name = BookFileName(QString(300, QChar(u'书')));
     EXPECT_EQ(name, QString(81, QChar(u'书')) + QStringLiteral(".txt"));
+    // The same for an EPUB book, whose extension takes one byte more.
+    const QString epub = BookFileName(QString(300, QChar(u'书')), QStringLiteral(".epub"));
+    EXPECT_EQ(epub, QString(81, QChar(u'书')) + QStringLiteral(".epub"));
+    EXPECT_EQ(BookFileName(QStringLiteral("../x"), QStringLiteral(".epub")),
+              QStringLiteral("_._x.epub"));
     const QString emoji =
         BookFileName(QString(40, QChar(u'a')) + QString::fromUtf8("\U0001F600").repeated(100));
     EXPECT_LE(emoji.toUtf8().size(), 248);
