@@ -2,6 +2,8 @@
 // warning in them, and they hold every chapter, in order, exactly as the site serves it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "demo/book_catalog.h"
 #include "demo/demo_server.h"
 #include "reader/epub_book.h"
@@ -22,16 +24,23 @@ std::string DemoParagraphs(const demo::DemoChapter& chapter) {
     return paragraphs;
 }
 
+// A demo book and how many of its first chapters are packed.
+struct DemoPack {
+    int book;
+    size_t chapters;
+};
+
 // Books of one chapter, of 500 and of 3,210 (the long demo book whole; the shorter ones its
-// first chapters), packed from the demo site as a person does.
-class DemoEpubTest : public PackEpubTest, public ::testing::WithParamInterface<int> {};
+// first chapters), and the book served in UTF-8 with characters GBK lacks, packed from the demo
+// site as a person does.
+class DemoEpubTest : public PackEpubTest, public ::testing::WithParamInterface<DemoPack> {};
 
 TEST_P(DemoEpubTest, EpubcheckFindsNoErrorAndNoWarning) {
     demo::DemoServer server;
-    const demo::DemoBook& demoBook = *demo::FindDemoBook(3);
-    const size_t count = static_cast<size_t>(GetParam());
+    const demo::DemoBook& demoBook = *demo::FindDemoBook(GetParam().book);
+    const size_t count = GetParam().chapters;
     ASSERT_LE(count, demoBook.chapters.size());
-    const std::string address = server.Base() + "/book/3/";
+    const std::string address = server.Base() + "/book/" + std::to_string(GetParam().book) + "/";
     // On the shelf from the search results, with its author.
     std::thread([&] {
         library->Ask([&](LibraryStore& store) {
@@ -74,7 +83,9 @@ TEST_P(DemoEpubTest, EpubcheckFindsNoErrorAndNoWarning) {
     EXPECT_TRUE(check.passed) << check.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(OfEverySize, DemoEpubTest, ::testing::Values(1, 500, 3210));
+INSTANTIATE_TEST_SUITE_P(OfEverySize, DemoEpubTest,
+                         ::testing::Values(DemoPack{3, 1}, DemoPack{3, 500}, DemoPack{3, 3210},
+                                           DemoPack{5, 5}));
 
 }  // namespace
 }  // namespace moying::test

@@ -40,6 +40,7 @@ TEST(EpubChapter, EachLineThatHoldsTextIsOneParagraphWithoutItsIndent) {
         {"any line ending", "甲\n乙\r丙\r\n丁", "<p>甲</p>\n<p>乙</p>\n<p>丙</p>\n<p>丁</p>\n"},
         {"spaces lead", " 　 甲 乙", "<p>甲 乙</p>\n"},
         {"markup characters", "a<b>&c\"d'", "<p>a&lt;b&gt;&amp;c&quot;d'</p>\n"},
+        {"characters GBK lacks", "林𪚥、㐀、😀、€、ë、김", "<p>林𪚥、㐀、😀、€、ë、김</p>\n"},
         {"character references stay text", "&amp;&#x3000;", "<p>&amp;amp;&amp;#x3000;</p>\n"},
         {"control characters", "甲\x01乙\x1b丙\x7f丁\t戊\x0b", "<p>甲乙丙丁 戊</p>\n"},
         {"a zero byte", "甲\0乙"s, "<p>甲乙</p>\n"},
@@ -181,14 +182,14 @@ TEST_F(EpubFileTest, EveryContentsListNamesEveryChapterInOrder) {
               std::string::npos);
 }
 
-// Markup characters, control characters, a zero byte and bytes that make no GBK character, in
-// names and texts alike, still make a book epubcheck finds no fault in.
+// Markup characters, control characters, a zero byte, bytes that make no character and characters
+// GBK lacks (kept), in names and texts alike, still make a book epubcheck finds no fault in.
 TEST_F(EpubFileTest, AHostileChapterStillMakesAFaultlessBook) {
     book.title = Gbk("<书&名>\x01");
-    book.chapters[0].name = Gbk("第1章 <甲> & \"乙\"\x02\x7f");
+    book.chapters[0].name = Gbk("第1章 <甲> & \"乙\"\x02\x7f 林𪚥😀");
     book.chapters[1].name = "\x81\x30";
     const Text hostile =
-        Gbk("\r\n　　a<b>&c&amp;\x01\x08\x1b\x7f丁\t戊\r\n\x0c\r\n"s) + "\0\x80\xff\x81"s;
+        Gbk("\r\n　　a<b>&c&amp;\x01\x08\x1b\x7f丁\t戊 林𪚥㐀😀€\r\n\x0c\r\n"s) + "\0\x80\xff\x81"s;
     ASSERT_TRUE(Write([&](size_t chapter) -> std::optional<Text> {
         return chapter < 2 ? hostile : *NumberedText(chapter);
     }));
@@ -196,7 +197,9 @@ TEST_F(EpubFileTest, AHostileChapterStillMakesAFaultlessBook) {
     EXPECT_EQ(ElementText(EntryText(entries, "OEBPS/content.opf"), QStringLiteral("dc:title")),
               "<书&名>");
     EXPECT_EQ(NavigationList(EntryText(entries, "OEBPS/nav.xhtml"))[0].second,
-              "第1章 <甲> & \"乙\"");
+              "第1章 <甲> & \"乙\" 林𪚥😀");
+    EXPECT_NE(EntryText(entries, "OEBPS/" + EpubChapterName(0)).find("丁 戊 林𪚥㐀😀€"),
+              std::string::npos);
     const EpubCheckResult check = RunEpubCheck(path);
     EXPECT_TRUE(check.passed) << check.output;
 }
