@@ -18,6 +18,7 @@
 #include "reader/reader_window.h"
 #include "reader/reading_library.h"
 #include "runtime/desktop.h"
+#include "runtime/file_write.h"
 #include "runtime/gui_thread.h"
 #include "runtime/message_box.h"
 #include "runtime/qt_text.h"
@@ -140,13 +141,21 @@ void OfferIncompleteBook(ReaderWindow& reader, const QString& path, BookWrite wr
         {}, {Utf8ToGbk("仍然保存"), Utf8ToGbk("不保存")});
 }
 
-// The book as a GBK text file, put together in memory, block by block, from the texts.
+// The book as a GBK text file (GB18030 where it holds characters GBK lacks), block by block from
+// the texts, each block written to the file as it comes: the book is never held whole beside
+// what the text box shows of it. The file appears only once it is complete, or once the person
+// chooses to save it with chapters missing.
 void PackAsText(const PackJob& job, PackTexts& texts) {
     const GuiRef<ReaderWindow>& reader = job.download.reader;
     const Book& book = *job.download.book;
     const size_t total = book.chapters.size();
-    Text bytes;
+    const QString path =
+        BookFilePath(job.desktop, ToQString(book.title), PackFormatExtension(PackFormat::kText));
+    QString directoryError;
+    const bool directoryMade = MakeBookDirectory(path, &directoryError);
+    auto draft = std::make_shared<FileDraft>(path);
     int missing = 0;
+    bool beyondGbk = false;
     PackShowing showing(reader);
     for (size_t i = 0; i < total; ++i) {
         const std::optional<Text> text = texts.TextOf(i);
@@ -155,26 +164,31 @@ void PackAsText(const PackJob& job, PackTexts& texts) {
         }
         const Text& name = book.chapters[i].name;
         const Text block = PackedBlock(name, text ? *text : MissingChapterMark());
-        bytes += block;
+        draft->Append(block);
+        beyondGbk = beyondGbk || HoldsBeyondGbk(block);
         if (!showing.Add(block, name, static_cast<int>(total), i + 1 == total)) {
             return;  // the reader is gone
         }
     }
-    const QString path =
-        BookFilePath(job.desktop, ToQString(book.title), PackFormatExtension(PackFormat::kText));
+    // A directory that could not be made says why better than the file it could not hold.
+    const auto commit = [draft, directoryMade, directoryError](QString* error) {
+        if (!directoryMade) {
+            *error = directoryError;
+            return false;
+        }
+        return draft->Commit(error);
+    };
     if (missing > 0) {
-        auto kept = std::make_shared<const Text>(std::move(bytes));
-        BookWrite write = [kept](const QString& to, QString* error) {
-            return SaveBook(to, *kept, error);
-        };
+        // The draft waits for the answer; dropped unanswered, it leaves nothing behind.
+        BookWrite write = [commit](const QString&, QString* error) { return commit(error); };
         reader.Run([&](ReaderWindow& window) {
             OfferIncompleteBook(window, path, std::move(write), missing);
         });
         return;
     }
     QString error;
-    const bool written = SaveBook(path, bytes, &error);
-    const QString status = CompletionText(path, written, error, 0, HoldsBeyondGbk(bytes));
+    const bool written = commit(&error);
+    const QString status = CompletionText(path, written, error, 0, beyondGbk);
     reader.Run([&](ReaderWindow& window) { window.EndPacking(status); });
 }
 
