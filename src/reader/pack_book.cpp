@@ -34,8 +34,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
 constexpr std::string_view kSeparator = "\r\n\r\n";
 
-// What the status bar says once the book is written, or could not be. A book with characters
-// GBK lacks is the same bytes, which are GB18030 then; the person is told which to open it as.
+// A text file with characters GBK lacks is the same bytes, which are GB18030 then; the person is
+// told which to open it as.
+QString EncodingNote(bool beyondGbk) {
+    return beyondGbk ? Caption("（书中有 GBK 以外的字，按 GB18030 保存）") : QString();
+}
+
+// What the status bar says once the book is written, or could not be.
 QString CompletionText(const QString& path, bool written, const QString& error, int missing,
                        bool beyondGbk = false) {
     if (!written) {
@@ -45,10 +50,7 @@ QString CompletionText(const QString& path, bool written, const QString& error, 
     if (missing > 0) {
         text += Caption("（") + QString::number(missing) + Caption(" 章未能下载）");
     }
-    if (beyondGbk) {
-        text += Caption("（书中有 GBK 以外的字，按 GB18030 保存）");
-    }
-    return text;
+    return text + EncodingNote(beyondGbk);
 }
 
 // A packed block as the text box shows it. The box keeps and lays out every paragraph at a cost
@@ -117,28 +119,30 @@ private:
 using BookWrite = std::function<bool(const QString& path, QString* error)>;
 
 // GUI thread: chapters of the packed book could not be had and nothing was written; the person
-// may save it all the same, with those chapters marked.
-void OfferIncompleteBook(ReaderWindow& reader, const QString& path, BookWrite write, int missing) {
+// may save it all the same, with those chapters marked. note follows the path once it is saved.
+void OfferIncompleteBook(ReaderWindow& reader, const QString& path, BookWrite write, int missing,
+                         const QString& note = {}) {
     const QString count = QString::number(missing);
     reader.EndPacking(Caption("有 ") + count + Caption(" 章未能下载，书没有保存"));
     const Text question =
         ToText(count + Caption(" 章未能下载，书没有保存。已下载的章节都在缓存中，再按“打包”或“全部"
                                "缓存”只下载缺少的章节。\n\n仍然保存缺少这些章节的书吗？"));
-    AskQuestion(
-        question, &reader,
-        [reader = GuiRef<ReaderWindow>(reader), path, write = std::move(write), count](bool save) {
-            if (!save) {
-                return;
-            }
-            StartWorker("saving an incomplete book", [reader, path, write, count] {
-                QString error;
-                const QString status =
-                    write(path, &error) ? Caption("已保存，缺少 ") + count + Caption(" 章：") + path
-                                        : CompletionText(path, false, error, 0);
-                reader.Run([&](ReaderWindow& window) { window.ShowStatus(status); });
-            });
-        },
-        {}, {Utf8ToGbk("仍然保存"), Utf8ToGbk("不保存")});
+    AskQuestion(question, &reader,
+                [reader = GuiRef<ReaderWindow>(reader), path, write = std::move(write), count,
+                 note](bool save) {
+                    if (!save) {
+                        return;
+                    }
+                    StartWorker("saving an incomplete book", [reader, path, write, count, note] {
+                        QString error;
+                        const QString status =
+                            write(path, &error)
+                                ? Caption("已保存，缺少 ") + count + Caption(" 章：") + path + note
+                                : CompletionText(path, false, error, 0);
+                        reader.Run([&](ReaderWindow& window) { window.ShowStatus(status); });
+                    });
+                },
+                {}, {Utf8ToGbk("仍然保存"), Utf8ToGbk("不保存")});
 }
 
 // The book as a GBK text file (GB18030 where it holds characters GBK lacks), block by block from
@@ -182,7 +186,7 @@ void PackAsText(const PackJob& job, PackTexts& texts) {
         // The draft waits for the answer; dropped unanswered, it leaves nothing behind.
         BookWrite write = [commit](const QString&, QString* error) { return commit(error); };
         reader.Run([&](ReaderWindow& window) {
-            OfferIncompleteBook(window, path, std::move(write), missing);
+            OfferIncompleteBook(window, path, std::move(write), missing, EncodingNote(beyondGbk));
         });
         return;
     }
