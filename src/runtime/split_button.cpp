@@ -33,6 +33,19 @@ QRect SplitButton::ArrowRect() const {
     return QStyle::visualRect(layoutDirection(), rect(), arrow);
 }
 
+void SplitButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // The menu is a window of its own and takes no colours from the one it drops from: it
+    // follows the button's, so that a dark window drops down a dark menu.
+    if (event->type() == QEvent::PaletteChange) {
+        // Every colour counts as set, or a window resolves those the button only inherited
+        // against the program's palette.
+        QPalette colours = palette();
+        colours.setResolveMask(~QPalette::ResolveMask{0});
+        dropDown_->setPalette(colours);
+    }
+}
+
 void SplitButton::paintEvent(QPaintEvent*) {
     // The style draws the arrow, and keeps the caption clear of it, for a button with a menu.
     QStylePainter painter(this);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -21,6 +22,7 @@
 #include "reader/reading_text_box.h"
 #include "reader/reading_theme.h"
 #include "runtime/fonts.h"
+#include "runtime/split_button.h"
 
 namespace moying::test {
 namespace {
@@ -54,6 +56,8 @@ protected:
     QColor PagePixel() const { return PagePixelOf(*reader); }
     QStatusBar* StatusBar() const { return Control<QStatusBar>("状态条1"); }
     QLabel* TitleLabel() const { return Control<QLabel>("标签1"); }
+    // The formats the arrow on "打包" drops down.
+    QMenu* FormatMenu() const { return Control<SplitButton>("按钮2")->DropDown(); }
     // The width of a line of n ideographs in the box's font, with the document's margins.
     double LineWidth(int n) const {
         return QFontMetricsF(Box()->font()).horizontalAdvance(QChar(0x4E00)) * n +
@@ -121,6 +125,9 @@ TEST_F(ReadingLookTest, EachThemeColoursThePageTheListTheTitleAndTheStatusBar) {
                   chrome.color(QPalette::WindowText));
         EXPECT_EQ(StatusBar()->palette().color(QPalette::Window), chrome.color(QPalette::Window));
         EXPECT_EQ(owner->palette().color(QPalette::Window), chrome.color(QPalette::Window));
+        EXPECT_EQ(FormatMenu()->palette().color(QPalette::Window), chrome.color(QPalette::Window));
+        EXPECT_EQ(FormatMenu()->palette().color(QPalette::WindowText),
+                  chrome.color(QPalette::WindowText));
         EXPECT_EQ(chrome.color(QPalette::Window).lightness() < 128, c.dark);
         EXPECT_EQ(chrome.color(QPalette::WindowText).lightness() > 128, c.dark);
         const QColor listPixel = List()->viewport()->grab().toImage().pixelColor(
@@ -134,6 +141,8 @@ TEST_F(ReadingLookTest, EachThemeColoursThePageTheListTheTitleAndTheStatusBar) {
     EXPECT_EQ(List()->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(owner->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Window));
+    EXPECT_EQ(FormatMenu()->palette().color(QPalette::Window),
               QApplication::palette().color(QPalette::Window));
 }
 
