@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "library/library_store.h"
 #include "library/store_worker.h"
 #include "reader/book_file.h"
@@ -45,6 +46,11 @@
 
 // Every allocation of the program counted: the bytes held now and the most held since a reset.
 namespace {
+
+using moying::bench::Median;
+using moying::bench::ReportRatio;
+using moying::bench::StartOffscreenGui;
+using moying::bench::TemporaryLibrary;
 
 std::atomic<std::int64_t> heldBytes{0};
 std::atomic<std::int64_t> peakBytes{0};
@@ -134,60 +140,21 @@ Book CachedBook(int chapters) {
     return book;
 }
 
-// The GUI runtime, offscreen, with a desktop of its own for the packed books.
-QString StartGui() {
-    static QTemporaryDir home;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-    std::ofstream(home.filePath(QStringLiteral("user-dirs.dirs")).toStdString())
-        << "XDG_DESKTOP_DIR=\"" << home.path().toStdString() << "/desktop\"\n";
-    static char name[] = "epub_bench";
-    static char* argv[] = {name, nullptr};
-    static moying::GuiRuntime runtime(1, argv);
-    return home.filePath(QStringLiteral("desktop"));
-}
-
 // A library of its own in a temporary folder, the book on its shelf with every chapter cached.
-class CachedLibrary {
+class CachedLibrary : public TemporaryLibrary {
 public:
     explicit CachedLibrary(const Book& book) {
-        moying::LibraryOpening opening;
-        auto store = moying::LibraryStore::Open(
-            std::filesystem::path(folder_.path().toStdString()) / "library.sqlite3", opening);
-        if (store == nullptr) {
-            std::fprintf(stderr, "epub_bench: no library: %s\n", opening.error.c_str());
-            std::abort();
-        }
-        worker_ = std::make_unique<StoreWorker>(std::move(store));
         moying::StoredIndex index{book.title, book.author, book.siteName, {}};
         std::vector<moying::ChapterText> texts;
         for (size_t i = 0; i < book.chapters.size(); ++i) {
             index.chapters.push_back({book.chapters[i].name, book.chapters[i].link});
             texts.push_back({book.chapters[i].link, ChapterText(static_cast<int>(i) + 1)});
         }
-        moying::RememberIndex(worker_.get(), index, book.indexAddress, nullptr, nullptr);
-        moying::RememberChapters(worker_.get(), book.indexAddress, std::move(texts), nullptr);
-        worker_->Drain();
+        moying::RememberIndex(get(), index, book.indexAddress, nullptr, nullptr);
+        moying::RememberChapters(get(), book.indexAddress, std::move(texts), nullptr);
+        get()->Drain();
     }
-    StoreWorker* get() const { return worker_.get(); }
-
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<StoreWorker> worker_;
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void ReportRatio(benchmark::State& state, double ratio, double target) {
-    const bool held = ratio <= target;
-    state.counters["ratio"] = ratio;
-    state.counters["target"] = target;
-    state.counters["target_held"] = held ? 1 : 0;
-    state.SetLabel(held ? "target held" : "target MISSED");
-}
 
 // Seconds from "打包" until the book is written; nothing when it was not.
 std::optional<double> SecondsToPack(ReaderWindow& reader, PackFormat format) {
@@ -204,7 +171,7 @@ std::optional<double> SecondsToPack(ReaderWindow& reader, PackFormat format) {
 }
 
 void BM_PackCached3000(benchmark::State& state) {
-    const QString desktop = StartGui();
+    const QString desktop = StartOffscreenGui("epub_bench");
     constexpr int kRounds = 3;
     const Book book = CachedBook(3000);
     CachedLibrary library(book);

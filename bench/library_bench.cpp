@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "library/library_store.h"
 #include "library/store_worker.h"
 #include "reader/chapter_index.h"
@@ -44,6 +45,11 @@
 #include "text/code_page.h"
 
 namespace {
+
+using moying::bench::Median;
+using moying::bench::ReportRatio;
+using moying::bench::StartOffscreenGui;
+using moying::bench::TemporaryLibrary;
 
 using moying::bench::RunUntil;
 using moying::bench::SecondsUntilShown;
@@ -121,18 +127,6 @@ private:
     std::thread thread_;
 };
 
-// The GUI runtime, offscreen, with a desktop of its own for the packed books.
-void StartGui() {
-    static QTemporaryDir home;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-    std::ofstream(home.filePath(QStringLiteral("user-dirs.dirs")).toStdString())
-        << "XDG_DESKTOP_DIR=\"" << home.path().toStdString() << "/desktop\"\n";
-    static char name[] = "library_bench";
-    static char* argv[] = {name, nullptr};
-    static moying::GuiRuntime runtime(1, argv);
-}
-
 double CpuSeconds(clockid_t clock) {
     timespec time{};
     clock_gettime(clock, &time);
@@ -157,26 +151,6 @@ Drained DrainedAt(StoreWorker& library) {
     return answer;
 }
 
-// A library of its own in a temporary folder, served by its store worker.
-class TemporaryLibrary {
-public:
-    TemporaryLibrary() {
-        moying::LibraryOpening opening;
-        auto store = moying::LibraryStore::Open(
-            std::filesystem::path(folder_.path().toStdString()) / "library.sqlite3", opening);
-        if (store == nullptr) {
-            std::fprintf(stderr, "library_bench: no library: %s\n", opening.error.c_str());
-            std::abort();
-        }
-        worker_ = std::make_unique<StoreWorker>(std::move(store));
-    }
-    StoreWorker* get() const { return worker_.get(); }
-
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<StoreWorker> worker_;
-};
-
 // Opens the book at indexAddress as the search window does; resumeAt (a chapter number) stands
 // for a place the person left it at.
 void OpenBook(ReaderWindow& reader, const std::string& indexAddress,
@@ -195,11 +169,6 @@ void OpenAndSettle(ReaderWindow& reader, const std::string& indexAddress) {
     SettleWorkers();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double Sum(const std::vector<double>& values) {
     double sum = 0;
     for (const double value : values) {
@@ -208,16 +177,8 @@ double Sum(const std::vector<double>& values) {
     return sum;
 }
 
-void ReportRatio(benchmark::State& state, double ratio, double target) {
-    const bool held = ratio <= target;
-    state.counters["ratio"] = ratio;
-    state.counters["target"] = target;
-    state.counters["target_held"] = held ? 1 : 0;
-    state.SetLabel(held ? "target held" : "target MISSED");
-}
-
 void BM_CachedChapter(benchmark::State& state) {
-    StartGui();
+    StartOffscreenGui("library_bench");
     constexpr int kBookChapters = 200;
     constexpr int kRead = 100;
     LoopbackBookSite site(kBookChapters, kSlowAnswer);
@@ -258,7 +219,7 @@ void BM_CachedChapter(benchmark::State& state) {
 BENCHMARK(BM_CachedChapter)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ShelfBookOpens(benchmark::State& state) {
-    StartGui();
+    StartOffscreenGui("library_bench");
     constexpr int kBookChapters = 10'000;
     constexpr int kSavedChapter = 7'500;  // a number; its index is one less
     constexpr qint64 kSavedOffset = 1'000;
@@ -338,7 +299,7 @@ PackTimes TimePacking(const std::string& address, StoreWorker* library) {
 }
 
 void BM_PackingCaches3000(benchmark::State& state) {
-    StartGui();
+    StartOffscreenGui("library_bench");
     constexpr int kBookChapters = 3'000;
     constexpr int kRounds = 5;
     LoopbackBookSite site(kBookChapters, std::chrono::milliseconds(0));

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "demo_site_process.h"
 #include "library/library_store.h"
 #include "library/store_worker.h"
@@ -47,6 +48,11 @@
 
 namespace {
 
+using moying::bench::Median;
+using moying::bench::ReportRatio;
+using moying::bench::StartOffscreenGui;
+using moying::bench::TemporaryLibrary;
+
 using moying::bench::RunUntil;
 using moying::bench::SecondsUntilShown;
 using moying::bench::SettleWorkers;
@@ -58,46 +64,12 @@ using moying::bench::DemoSiteProcess;
 constexpr int kSlowAnswerMs = 50;
 constexpr int kPackedChapters = 3000;
 
-// The GUI runtime, offscreen, with a desktop of its own for the packed books.
-QString StartGui() {
-    static QTemporaryDir home;
-    static const QString desktop = home.path() + QStringLiteral("/desktop");
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-    std::ofstream(home.filePath(QStringLiteral("user-dirs.dirs")).toStdString())
-        << "XDG_DESKTOP_DIR=\"" << desktop.toStdString() << "\"\n";
-    static char name[] = "reader_download_bench";
-    static char* argv[] = {name, nullptr};
-    static moying::GuiRuntime runtime(1, argv);
-    return desktop;
-}
-
 void RunFor(std::chrono::milliseconds span) {
     const Clock::time_point until = Clock::now() + span;
     RunUntil([&] { return Clock::now() >= until; });
 }
 
 // A library of its own in a temporary folder, served by its store worker: what the reader
-// downloads ahead and packs goes into its chapter cache.
-class TemporaryLibrary {
-public:
-    TemporaryLibrary() {
-        moying::LibraryOpening opening;
-        auto store = moying::LibraryStore::Open(
-            std::filesystem::path(folder_.path().toStdString()) / "library.sqlite3", opening);
-        if (store == nullptr) {
-            std::fprintf(stderr, "reader_download_bench: no library: %s\n", opening.error.c_str());
-            std::abort();
-        }
-        worker_ = std::make_unique<moying::StoreWorker>(std::move(store));
-    }
-    moying::StoreWorker* get() const { return worker_.get(); }
-
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<moying::StoreWorker> worker_;
-};
-
 // The site's first book of at least count chapters, or 0.
 int BookOfAtLeast(int count) {
     for (const moying::bench::DemoBookListing& book : moying::bench::ListDemoBooks()) {
@@ -129,21 +101,8 @@ QPushButton* Button(ReaderWindow& reader, const char* captionUtf8) {
     return nullptr;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void ReportRatio(benchmark::State& state, double ratio, double target) {
-    const bool held = ratio <= target;
-    state.counters["ratio"] = ratio;
-    state.counters["target"] = target;
-    state.counters["target_held"] = held ? 1 : 0;
-    state.SetLabel(held ? "target held" : "target MISSED");
-}
-
 void BM_NextChapterAfterReading(benchmark::State& state) {
-    StartGui();
+    StartOffscreenGui("reader_download_bench");
     constexpr int kRounds = 10;
     constexpr auto kReading = std::chrono::seconds(2);
     const int book = BookOfAtLeast(kRounds + 1);
@@ -219,7 +178,7 @@ moying::Book BookFromIndex(const std::string& index, int count) {
 }
 
 void BM_PackingPeakMemory(benchmark::State& state) {
-    const QString desktop = StartGui();
+    const QString desktop = StartOffscreenGui("reader_download_bench");
     const int id = BookOfAtLeast(kPackedChapters);
     DemoSiteProcess site({"--quiet"});
     if (id == 0 || site.Base().empty()) {
