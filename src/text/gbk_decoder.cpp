@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "text/gb18030_codes.h"
 #include "text/text.h"
 
 #ifdef __SSE2__
@@ -21,12 +22,6 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
 constexpr std::size_t kPairs = 128 * 256;
-// GB18030's four-byte codes count up linearly from 81 30 81 30. The first 39420 are characters
-// of the basic plane, in an order only a table tells; from 90 30 81 30 on they are U+10000 and
-// up, in order.
-constexpr std::uint32_t kFourByteBasicCodes = 39420;
-constexpr std::uint32_t kFirstSupplementaryCode = 189000;
-constexpr std::uint32_t kSupplementaryCodes = 0x100000;
 
 // What iconv makes of every pair that starts with a byte of 0x80 or above, and of every
 // four-byte code of the basic plane. Asked once, code by code, so the tables are iconv's own
@@ -64,13 +59,6 @@ char32_t PairCharacter(iconv_t cd, unsigned lead, unsigned trail) {
                                                 static_cast<unsigned char>(trail)};
     const char32_t character = OneCharacter(cd, input.data(), input.size());
     return character == kReplacementCharacter ? char32_t{0} : character;
-}
-
-std::array<unsigned char, 4> FourByteCode(std::uint32_t index) {
-    return {static_cast<unsigned char>(0x81 + index / 12600),
-            static_cast<unsigned char>(0x30 + index / 1260 % 10),
-            static_cast<unsigned char>(0x81 + index / 10 % 126),
-            static_cast<unsigned char>(0x30 + index % 10)};
 }
 
 struct Converter {
@@ -136,8 +124,7 @@ char32_t FourByteCharacter(const GbkTable& table, const unsigned char* p) {
     if (!IsFourByteLead(p[2]) || !IsDigit(p[3])) {
         return 0;
     }
-    const std::uint32_t code =
-        ((p[0] - 0x81u) * 10 + (p[1] - 0x30u)) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+    const std::uint32_t code = FourByteIndex(p);
     if (code < kFourByteBasicCodes) {
         return table.fourByte[code];
     }

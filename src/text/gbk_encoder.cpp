@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "text/gb18030_codes.h"
+
 namespace moying {
 namespace {
-
-// GB18030 writes the characters from U+10000 on as four-byte codes counted up from
-// 90 30 81 30, in order; only a few of them have a pair of their own instead.
-constexpr std::uint32_t kFirstSupplementaryCode = 189000;
 
 // A character's bytes as one number, first byte highest: two bytes below 0x10000, four above.
 // 0 where the character has none.
@@ -115,14 +113,10 @@ Code WideCode(const GbkCodes& codes, char32_t character) {
             return code;
         }
     }
-    std::uint32_t index = kFirstSupplementaryCode + (character - 0x10000);
-    const auto fourth = static_cast<Code>(0x30 + index % 10);
-    index /= 10;
-    const auto third = static_cast<Code>(0x81 + index % 126);
-    index /= 126;
-    const auto second = static_cast<Code>(0x30 + index % 10);
-    const auto first = static_cast<Code>(0x81 + index / 10);
-    return first << 24 | second << 16 | third << 8 | fourth;
+    // Every character beyond the basic plane but those few is a four-byte code, in order.
+    const std::array<unsigned char, 4> bytes =
+        FourByteCode(kFirstSupplementaryCode + (character - 0x10000));
+    return Code{bytes[0]} << 24 | Code{bytes[1]} << 16 | Code{bytes[2]} << 8 | bytes[3];
 }
 
 void Append(Code code, std::string& out) {
