@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "runtime/fonts.h"
+#include "runtime/popup_colours.h"
 #include "runtime/qt_text.h"
 
 namespace moying {
@@ -108,8 +109,8 @@ void LookPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         for (QComboBox* choices : {theme_, font_}) {
-            choices->view()->setPalette(palette());
-            choices->view()->window()->setPalette(palette());
+            GivePopupColours(*choices->view(), palette());
+            GivePopupColours(*choices->view()->window(), palette());
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "runtime/popup_colours.h"
+
 namespace moying {
 namespace {
 
@@ -35,14 +37,9 @@ QRect SplitButton::ArrowRect() const {
 
 void SplitButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
-    // The menu is a window of its own and takes no colours from the one it drops from: it
-    // follows the button's, so that a dark window drops down a dark menu.
+    // The menu drops down in the button's colours, a dark window's dark.
     if (event->type() == QEvent::PaletteChange) {
-        // Every colour counts as set, or a window resolves those the button only inherited
-        // against the program's palette.
-        QPalette colours = palette();
-        colours.setResolveMask(~QPalette::ResolveMask{0});
-        dropDown_->setPalette(colours);
+        GivePopupColours(*dropDown_, palette());
     }
 }
 
